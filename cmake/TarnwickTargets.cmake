@@ -1,0 +1,24 @@
+# Flags shared by every target of ours (program and tests).
+function(tarnwick_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor
+                           -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wpedantic
+                           -Wconversion -Wsign-conversion -Wnull-dereference -Wdouble-promotion
+                           -Wformat=2 -Wimplicit-fallthrough)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Program code is built without exceptions and without RTTI; tests may use both.
+function(tarnwick_program_code target)
+    tarnwick_warnings(${target})
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Wine settings of a test: the build's private prefix, quiet, no Mono or Gecko installers. The
+# display comes from the caller (scripts/test starts Xvfb).
+set(TARNWICK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the tests")
+function(tarnwick_wine_test test)
+    set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "WINEPREFIX=${TARNWICK_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+        RESOURCE_LOCK display)
+endfunction()

@@ -1,0 +1,43 @@
+#include "saver/ScreenSaverProc.h"
+
+#include <new>
+
+#include "saver/SaverSession.h"
+#include "saver/framework/ScreenSaverFramework.h"
+
+namespace {
+SaverSession* session = nullptr;
+}
+
+SaverSession* ActiveSession() { return session; }
+
+LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            if (session == nullptr) {
+                session = new (std::nothrow) SaverSession(window);
+                if (session != nullptr) {
+                    session->Start();
+                }
+            }
+            break;
+        case WM_DESTROY:
+            if (session != nullptr) {
+                session->Stop();
+                delete session;
+                session = nullptr;
+            }
+            break;
+        case WM_ERASEBKGND:
+            // Never erased: until the first frame the window shows what lay beneath it.
+            return 1;
+        case WM_TIMER:
+            if (session != nullptr) {
+                session->OnTimer(static_cast<std::uint32_t>(wParam));
+            }
+            break;
+        default:
+            break;
+    }
+    return DefScreenSaverProc(window, message, wParam, lParam);
+}

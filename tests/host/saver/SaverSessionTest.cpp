@@ -1,0 +1,64 @@
+#include "saver/SaverSession.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FieldWidth, RoundsUpToAMultipleOfFour) {
+    struct Case {
+        std::int32_t client, field;
+    };
+    for (const Case& c : {Case{1366, 1368}, Case{1024, 1024}, Case{0, 0}, Case{1, 4}, Case{3, 4},
+                          Case{4, 4}, Case{5, 8}, Case{152, 152}, Case{1365, 1368},
+                          Case{1367, 1368}}) {
+        EXPECT_EQ(FieldWidthFor(c.client), c.field) << c.client;
+    }
+}
+
+TEST(SaverSessionConstruction, HoldsTheWindowAndNothingElse) {
+    HWND window = reinterpret_cast<HWND>(0x1234);
+    SaverSession session(window);
+    EXPECT_EQ(session.window, window);
+    for (const Surface* surface : {&session.outputSurface, &session.backgroundSurface,
+                                   &session.waterSurfaceA, &session.waterSurfaceB}) {
+        EXPECT_EQ(surface->pixels, nullptr);
+        EXPECT_EQ(surface->width, 0);
+        EXPECT_EQ(surface->blit, &ClippedCopy);
+    }
+    const std::int32_t numbers[] = {
+        session.screenWidth,  session.screenHeight, session.fieldWidth,   session.fieldHeight,
+        session.rainCount,    session.walkerCount,  session.walkerStep,   session.fancyMode,
+        session.ringCount,    session.dropsPerRing, session.lobeFactor,   session.outerPercent,
+        session.innerPercent, session.penPercent};
+    for (std::int32_t number : numbers) {
+        EXPECT_EQ(number, 0);
+    }
+    EXPECT_EQ(session.frameTimerId, 0u);
+    EXPECT_EQ(session.dropTimerId, 0u);
+    for (const IntList* list : {&session.walkerFromX, &session.walkerFromY, &session.walkerToX,
+                                &session.walkerToY, &session.walkerProgress}) {
+        EXPECT_EQ(list->Size(), 0);
+    }
+    EXPECT_EQ(session.ringAngles.Size(), 0);
+    // A fresh settings record.
+    EXPECT_EQ(session.settings.effectMask, 0u);
+    EXPECT_EQ(session.settings.wallpaper, 1u);
+    EXPECT_EQ(session.settings.soundEffects, 1u);
+    EXPECT_EQ(session.settings.waveSize, 5);
+    EXPECT_EQ(session.settings.dropWeight, 5);
+}
+
+TEST(SaverSessionDestruction, FreesSurfacesAndListsStillHeld) {
+    // Run under LeakSanitizer in the sanitized build: anything left would be reported.
+    SaverSession session(nullptr);
+    ASSERT_TRUE(session.outputSurface.Create(8, 8));
+    ASSERT_TRUE(session.waterSurfaceB.Create(8, 8));
+    for (std::int32_t i = 0; i < 100; ++i) {
+        ASSERT_TRUE(session.walkerFromX.Append(i));
+        ASSERT_TRUE(session.ringAngles.Append(static_cast<float>(i)));
+    }
+    EXPECT_EQ(session.walkerFromX[99], 99);
+    EXPECT_EQ(session.walkerFromX.Size(), 100);
+}
+
+}  // namespace
