@@ -114,20 +114,10 @@ LRESULT CALLBACK RealScreenSaverProc(HWND window, UINT message, WPARAM wParam, L
     }
     if (message == WM_CREATE) {
         hMainWindow = window;
+        input.closing = false;
+        RememberCursor();
     }
     return ScreenSaverProc(window, message, wParam, lParam);
-}
-
-bool RegisterSaverClass(HINSTANCE instance) {
-    WNDCLASSA windowClass{};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS | CS_DBLCLKS;
-    windowClass.lpfnWndProc = RealScreenSaverProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kSaverIconId));
-    windowClass.hCursor = nullptr;
-    windowClass.hbrBackground = nullptr;
-    windowClass.lpszClassName = kSaverClassName;
-    return RegisterClassA(&windowClass) != 0;
 }
 
 int RunMessageLoop() {
@@ -174,7 +164,6 @@ int RunFullScreen(HINSTANCE instance) {
     BOOL wasRunning = FALSE;
     SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &wasRunning, 0);
 
-    RememberCursor();
     const RECT desktop = DesktopRect();
     HWND window = CreateWindowExA(WS_EX_TOPMOST, kSaverClassName, kFullScreenTitle,
                                   WS_POPUP | WS_VISIBLE, desktop.left, desktop.top,
@@ -262,6 +251,18 @@ int RunChangePassword(HWND owner) {
 }
 
 }  // namespace
+
+bool RegisterSaverClass(HINSTANCE instance) {
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS | CS_DBLCLKS;
+    windowClass.lpfnWndProc = RealScreenSaverProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kSaverIconId));
+    windowClass.hCursor = nullptr;
+    windowClass.hbrBackground = nullptr;
+    windowClass.lpszClassName = kSaverClassName;
+    return RegisterClassA(&windowClass) != 0;
+}
 
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!fChildPreview) {

@@ -11,6 +11,9 @@ extern BOOL fChildPreview;       // true while the saver runs as the preview chi
 // Default handling of the saver window: closing on input, the cursor, system commands.
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Registers "WindowsScreenSaverClass" with the program's icon 100 for the saver windows.
+bool RegisterSaverClass(HINSTANCE instance);
+
 // Runs the mode named by the command line (the part after the program name) and returns the
 // process exit code.
 int RunScreenSaver(HINSTANCE instance, const char* commandLine);

@@ -1,1 +1,227 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
+
+#include <set>
+
+#include "saver/SaverSession.h"
+#include "saver/ScreenSaverProc.h"
+#include "saver/framework/ScreenSaverFramework.h"
+
+namespace {
+
+constexpr char kProcClass[] = "TarnwickTestSaverProc";
+constexpr char kPlainClass[] = "TarnwickTestPlain";
+constexpr COLORREF kPainted = RGB(0x20, 0xC0, 0x40);
+
+void RegisterClasses() {
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    WNDCLASSA saverClass{};
+    saverClass.lpfnWndProc = ScreenSaverProc;
+    saverClass.hInstance = GetModuleHandleA(nullptr);
+    saverClass.lpszClassName = kProcClass;
+    ASSERT_NE(RegisterClassA(&saverClass), 0);
+    WNDCLASSA plainClass{};
+    plainClass.lpfnWndProc = DefWindowProcA;
+    plainClass.hInstance = GetModuleHandleA(nullptr);
+    plainClass.lpszClassName = kPlainClass;
+    ASSERT_NE(RegisterClassA(&plainClass), 0);
+    registered = true;
+}
+
+// A visible popup whose client area is exactly clientWidth x clientHeight.
+HWND MakeWindow(const char* className, int clientWidth, int clientHeight) {
+    return CreateWindowExA(WS_EX_TOOLWINDOW, className, "test", WS_POPUP | WS_VISIBLE, 0, 0,
+                           clientWidth, clientHeight, nullptr, nullptr, GetModuleHandleA(nullptr),
+                           nullptr);
+}
+
+// Takes every WM_TIMER of the window off the queue for a while and returns the ids seen.
+std::set<WPARAM> TimerIdsWithin(HWND window, DWORD milliseconds) {
+    std::set<WPARAM> seen;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        MSG message;
+        while (PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            seen.insert(message.wParam);
+        }
+        Sleep(5);
+    }
+    return seen;
+}
+
+void PaintClient(HWND window, COLORREF colour) {
+    HDC dc = GetDC(window);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    GdiFlush();
+    ReleaseDC(window, dc);
+}
+
+COLORREF PixelAt(HWND window, int x, int y) {
+    HDC dc = GetDC(window);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return colour;
+}
+
+class ScreenSaverProcTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RegisterClasses();
+        // The framework's closing on input belongs to full-screen runs; these windows must not
+        // close when the test process changes activation.
+        fChildPreview = TRUE;
+    }
+    void TearDown() override {
+        for (HWND window : windows_) {
+            if (IsWindow(window)) {
+                DestroyWindow(window);
+            }
+        }
+        fChildPreview = FALSE;
+        EXPECT_EQ(ActiveSession(), nullptr);
+    }
+    HWND Make(const char* className, int width, int height) {
+        HWND window = MakeWindow(className, width, height);
+        windows_.push_back(window);
+        return window;
+    }
+    std::vector<HWND> windows_;
+};
+
+TEST_F(ScreenSaverProcTest, OneSessionPerProcessASecondCreateIsIgnored) {
+    HWND window = Make(kProcClass, 320, 200);
+    ASSERT_NE(window, nullptr);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->window, window);
+    SendMessageA(window, WM_CREATE, 0, 0);
+    EXPECT_EQ(ActiveSession(), session);
+    // A second saver window in the same process finds the session and leaves it alone.
+    HWND second = Make(kProcClass, 100, 100);
+    EXPECT_EQ(ActiveSession(), session);
+    EXPECT_EQ(session->window, window);
+    DestroyWindow(second);
+    // That window's WM_DESTROY stops the one session, whichever window it came from.
+    EXPECT_EQ(ActiveSession(), nullptr);
+}
+
+TEST_F(ScreenSaverProcTest, StartMeasuresTheScreenAndRoundsTheFieldWidth) {
+    HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    const int screenWidth = GetDeviceCaps(display, HORZRES);
+    const int screenHeight = GetDeviceCaps(display, VERTRES);
+    DeleteDC(display);
+    struct Case {
+        int clientWidth, clientHeight, fieldWidth;
+    };
+    for (const Case& c : {Case{1366, 120, 1368}, Case{1024, 64, 1024}, Case{153, 7, 156},
+                          Case{1, 1, 4}}) {
+        SCOPED_TRACE(testing::Message() << c.clientWidth << " x " << c.clientHeight);
+        HWND window = Make(kProcClass, c.clientWidth, c.clientHeight);
+        SaverSession* session = ActiveSession();
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->screenWidth, screenWidth);
+        EXPECT_EQ(session->screenHeight, screenHeight);
+        EXPECT_EQ(session->fieldWidth, c.fieldWidth);
+        EXPECT_EQ(session->fieldHeight, c.clientHeight);
+        for (const Surface* surface : {&session->outputSurface, &session->backgroundSurface,
+                                       &session->waterSurfaceA, &session->waterSurfaceB}) {
+            EXPECT_EQ(surface->width, c.fieldWidth);
+            EXPECT_EQ(surface->height, c.clientHeight);
+            ASSERT_NE(surface->pixels, nullptr);
+            EXPECT_EQ(surface->Row(c.clientHeight - 1)[c.fieldWidth - 1], 0);
+        }
+        DestroyWindow(window);
+        EXPECT_EQ(ActiveSession(), nullptr);
+    }
+}
+
+TEST_F(ScreenSaverProcTest, BothTimersTickAfterStart) {
+    HWND window = Make(kProcClass, 64, 48);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->frameTimerId, kFrameTimerId);
+    EXPECT_EQ(session->dropTimerId, kDropTimerId);
+    const std::set<WPARAM> seen = TimerIdsWithin(window, 400);
+    EXPECT_EQ(seen, (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
+}
+
+TEST_F(ScreenSaverProcTest, FrameTimerPresentsOtherIdsDoNot) {
+    HWND window = Make(kProcClass, 40, 30);
+    ASSERT_NE(ActiveSession(), nullptr);
+    TimerIdsWithin(window, 60);  // drain, so only the messages sent below reach the procedure
+    PaintClient(window, kPainted);
+    ASSERT_EQ(PixelAt(window, 20, 15), kPainted);
+
+    for (WPARAM id : {WPARAM{0}, WPARAM{3}, WPARAM{7}, WPARAM{0x7FFF}, WPARAM{kDropTimerId}}) {
+        SendMessageA(window, WM_TIMER, id, 0);
+        EXPECT_EQ(PixelAt(window, 20, 15), kPainted) << "timer id " << id;
+    }
+    // The background counts as erased without anything being drawn.
+    HDC dc = GetDC(window);
+    EXPECT_EQ(SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+    ReleaseDC(window, dc);
+    EXPECT_EQ(PixelAt(window, 20, 15), kPainted);
+
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    // The output surface is black until the background is drawn into it.
+    EXPECT_EQ(PixelAt(window, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt(window, 39, 29), RGB(0, 0, 0));
+}
+
+TEST_F(ScreenSaverProcTest, DestroyStopsTheSessionAndItsTimers) {
+    HWND window = Make(kProcClass, 64, 48);
+    ASSERT_NE(ActiveSession(), nullptr);
+    // WM_DESTROY on a window that stays alive, so its timers can still be asked about.
+    SendMessageA(window, WM_DESTROY, 0, 0);
+    EXPECT_EQ(ActiveSession(), nullptr);
+    EXPECT_FALSE(KillTimer(window, kFrameTimerId));
+    EXPECT_FALSE(KillTimer(window, kDropTimerId));
+    Sleep(80);
+    EXPECT_TRUE(TimerIdsWithin(window, 100).empty());
+    // WM_DESTROY without a session only passes on; timers are ignored without one.
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    SendMessageA(window, WM_DESTROY, 0, 0);
+    EXPECT_EQ(ActiveSession(), nullptr);
+}
+
+TEST_F(ScreenSaverProcTest, StopKillsBothTimersAndReleasesEverySurface) {
+    HWND window = Make(kPlainClass, 96, 40);
+    SaverSession session(window);
+    session.Start();
+    ASSERT_EQ(session.frameTimerId, kFrameTimerId);
+    ASSERT_EQ(session.dropTimerId, kDropTimerId);
+    session.Stop();
+    EXPECT_EQ(session.frameTimerId, 0u);
+    EXPECT_EQ(session.dropTimerId, 0u);
+    for (const Surface* surface : {&session.outputSurface, &session.backgroundSurface,
+                                   &session.waterSurfaceA, &session.waterSurfaceB}) {
+        EXPECT_EQ(surface->pixels, nullptr);
+        EXPECT_EQ(surface->width, 0);
+        EXPECT_EQ(surface->stride, 0);
+    }
+    EXPECT_FALSE(KillTimer(window, kFrameTimerId));
+    EXPECT_FALSE(KillTimer(window, kDropTimerId));
+    EXPECT_TRUE(TimerIdsWithin(window, 100).empty());
+}
+
+TEST_F(ScreenSaverProcTest, EmptyClientAreaRunsTicksWithoutDrawing) {
+    HWND window = Make(kProcClass, 0, 0);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->fieldWidth, 0);
+    EXPECT_EQ(session->fieldHeight, 0);
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+    DestroyWindow(window);
+    EXPECT_EQ(ActiveSession(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+# Sourced by scripts/test and scripts/run: a private Wine prefix and an X display to run on.
+# shellcheck shell=bash
+
+# Quiet Wine that never asks for its Mono or Gecko installers.
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+xvfb_pid=""
+
+# Starts Xvfb at 1366 x 768 (an odd width on purpose: the field rounds it up to 1368) on a free
+# display and exports DISPLAY.
+start_xvfb() {
+    local display
+    for display in $(seq 90 130); do
+        [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ] && continue
+        Xvfb ":${display}" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        export DISPLAY=":${display}"
+        local tries
+        for tries in $(seq 50); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
+    done
+    echo "cannot start Xvfb" >&2
+    return 1
+}
+
+# Makes (once) and uses the prefix at $1, and keeps one wineserver up while the caller runs.
+use_wine_prefix() {
+    export WINEPREFIX="$1"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "wine: preparing the prefix $WINEPREFIX"
+        wineboot -i >/dev/null 2>&1
+        wineserver -w
+    fi
+    # Xvfb has no window manager: with Wine's windows unmanaged, hiding one does not wait for a
+    # window manager's answer (2 s each).
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver -p
+}
+
+stop_wine_and_display() {
+    if [ -n "${WINEPREFIX:-}" ]; then
+        wineserver -k >/dev/null 2>&1 || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+}

@@ -1,0 +1,135 @@
+"""Drives the built saver on Wine as a user would: starts it, looks at the screen, moves the mouse.
+
+Every test file takes the same options (CTest passes them): --saver, --probe, --preview-host,
+--objdump and --out (where screenshots go). The Wine prefix and the display come from the
+environment (scripts/test sets WINEPREFIX and DISPLAY).
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+ARGS = None
+
+ROOT_COLOUR = '#3366cc'
+ROOT_RGB = (0x33, 0x66, 0xCC)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for option in ('--saver', '--probe', '--preview-host', '--objdump', '--out'):
+        parser.add_argument(option, required=True)
+    ARGS, rest = parser.parse_known_args()
+    os.makedirs(ARGS.out, exist_ok=True)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+def wait_until(predicate, timeout, interval=0.05):
+    """Polls predicate until it returns something true or timeout seconds pass; returns it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = predicate()
+        if result or time.monotonic() >= deadline:
+            return result
+        time.sleep(interval)
+
+
+def run_wine(program, *arguments, timeout=30):
+    return subprocess.run(['wine', program, *arguments], capture_output=True, text=True,
+                          timeout=timeout)
+
+
+class Saver:
+    """One run of the built program."""
+
+    def __init__(self, *arguments):
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(['wine', ARGS.saver, *arguments],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def exit_code_within(self, seconds):
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def running(self):
+        return self.process.poll() is None
+
+    def kill(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+
+
+class SaverTestCase(unittest.TestCase):
+    """Ends every saver a test started, whatever happened."""
+
+    def setUp(self):
+        self.savers = []
+
+    def tearDown(self):
+        for saver in self.savers:
+            saver.kill()
+        wait_until(lambda: not saver_windows(), 5)
+
+    def start(self, *arguments):
+        saver = Saver(*arguments)
+        self.savers.append(saver)
+        return saver
+
+
+def windows(class_name, title):
+    """Top-level windows of that class and title, as dicts."""
+    output = run_wine(ARGS.probe, class_name, title).stdout.split('\n')
+    found = []
+    for line in output:
+        fields = line.split()
+        if fields and fields[0] == 'window':
+            window = {'handle': int(fields[1]),
+                      'rect': tuple(int(value) for value in fields[2:6])}
+            for field in fields[6:]:
+                name, value = field.split('=')
+                window[name] = int(value)
+            found.append(window)
+    return found
+
+
+def saver_windows():
+    return windows('WindowsScreenSaverClass', 'Screen Saver')
+
+
+def screen_size():
+    output = subprocess.run(['xdpyinfo'], capture_output=True, text=True).stdout
+    for line in output.split('\n'):
+        if 'dimensions:' in line:
+            width, height = line.split()[1].split('x')
+            return int(width), int(height)
+    raise RuntimeError('no display dimensions')
+
+
+def screenshot(name):
+    path = os.path.join(ARGS.out, name + '.png')
+    subprocess.run(['import', '-window', 'root', path], check=True, capture_output=True)
+    return path
+
+
+def colours(path, crop=None):
+    """The distinct colours of a picture (or of a crop 'WxH+X+Y' of it) as (r, g, b) tuples."""
+    command = ['convert', path]
+    if crop:
+        command += ['-crop', crop, '+repage']
+    command += ['-depth', '8', '-unique-colors', 'rgb:-']
+    data = subprocess.run(command, check=True, capture_output=True).stdout
+    return {tuple(data[i:i + 3]) for i in range(0, len(data), 3)}
+
+
+def paint_root(colour=ROOT_COLOUR):
+    subprocess.run(['xsetroot', '-solid', colour], check=True)
+
+
+def xdotool(*arguments):
+    subprocess.run(['xdotool', *arguments], check=True)

@@ -1,0 +1,17 @@
+"""Command lines the saver does not understand end quietly, with no window."""
+import harness
+
+
+class MalformedCommandLines(harness.SaverTestCase):
+    def test_end_quietly_without_a_window(self):
+        for arguments in (['/p'], ['/l'], ['/p', '12345678'], ['/p', 'abc'], ['/x'], ['/a'],
+                          ['/c', '12345678'], ['s'], ['/px', '12']):
+            with self.subTest(arguments=arguments):
+                saver = self.start(*arguments)
+                self.assertEqual(saver.exit_code_within(5), 0)
+                self.assertEqual(harness.saver_windows(), [])
+                self.assertEqual(harness.windows('WindowsScreenSaverClass', 'Preview'), [])
+
+
+if __name__ == '__main__':
+    harness.main()

@@ -1,0 +1,80 @@
+"""The full-screen saver: covers the screen, presents its output, quits on the first touch."""
+import time
+
+import harness
+from harness import SaverTestCase, wait_until, xdotool
+
+BLACK = {(0, 0, 0)}
+
+
+class FullScreen(SaverTestCase):
+    def setUp(self):
+        super().setUp()
+        harness.paint_root()
+        xdotool('mousemove', '600', '400')
+        self.width, self.height = harness.screen_size()
+
+    def start_and_wait_for_window(self, *arguments):
+        saver = self.start(*arguments)
+        found = wait_until(harness.saver_windows, 10, interval=0.2)
+        self.assertEqual(len(found), 1, 'no "Screen Saver" window of class WindowsScreenSaverClass')
+        return saver, found[0]
+
+    def assert_ends_within(self, saver, seconds):
+        began = time.monotonic()
+        code = saver.exit_code_within(seconds)
+        self.assertIsNotNone(code, 'the saver still runs %.1f s after the input' % seconds)
+        self.assertEqual(code, 0)
+        return time.monotonic() - began
+
+    def test_covers_the_screen_turns_black_and_ends_on_a_mouse_move(self):
+        before = harness.screenshot('full_screen_before')
+        self.assertEqual(harness.colours(before), {harness.ROOT_RGB})
+
+        saver, window = self.start_and_wait_for_window('/s')
+        self.assertEqual(window['rect'], (0, 0, self.width, self.height))
+        self.assertEqual(window['topmost'], 1)
+        self.assertEqual(window['visible'], 1)
+
+        black = wait_until(lambda: harness.colours(harness.screenshot('full_screen_running'))
+                           == BLACK, 5, interval=0.2)
+        self.assertTrue(black, 'the screen did not turn black')
+
+        xdotool('mousemove_relative', '--', '50', '0')
+        self.assert_ends_within(saver, 2)
+        self.assertEqual(harness.saver_windows(), [])
+
+    def test_small_pointer_jitter_keeps_it_running(self):
+        saver, _ = self.start_and_wait_for_window('/s')
+        time.sleep(0.5)
+        xdotool('mousemove_relative', '--', '2', '-2')
+        time.sleep(1)
+        self.assertTrue(saver.running(), 'a 2-pixel move ended the saver')
+        xdotool('mousemove_relative', '--', '0', '50')
+        self.assert_ends_within(saver, 2)
+
+    def test_ends_on_a_key_press(self):
+        saver, _ = self.start_and_wait_for_window('/s')
+        time.sleep(0.5)
+        xdotool('key', 'space')
+        self.assert_ends_within(saver, 2)
+
+    def test_ends_on_a_click(self):
+        # Upper case and '-' name the same mode.
+        saver, _ = self.start_and_wait_for_window('-S')
+        time.sleep(0.5)
+        xdotool('click', '1')
+        self.assert_ends_within(saver, 2)
+
+    def test_a_second_start_makes_no_second_window(self):
+        first, _ = self.start_and_wait_for_window('/s')
+        second = self.start('/s')
+        self.assertEqual(second.exit_code_within(5), 0, 'the second saver did not end quietly')
+        self.assertEqual(len(harness.saver_windows()), 1)
+        self.assertTrue(first.running())
+        xdotool('key', 'space')
+        self.assert_ends_within(first, 2)
+
+
+if __name__ == '__main__':
+    harness.main()

@@ -1,0 +1,44 @@
+"""The preview mode: a child "Preview" filling the host's 152 x 112 client area."""
+import re
+import subprocess
+import threading
+import time
+
+import harness
+
+
+class Preview(harness.SaverTestCase):
+    def test_child_fills_the_host_and_ends_with_it(self):
+        harness.paint_root()
+        host = subprocess.Popen(['wine', harness.ARGS.preview_host, harness.ARGS.saver, '3'],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        lines = []
+        reader = threading.Thread(target=lambda: lines.extend(host.stdout), daemon=True)
+        reader.start()
+        child = harness.wait_until(
+            lambda: next((line for line in lines if line.startswith(('child', 'no-child'))),
+                         None), 15)
+        self.assertIsNotNone(child, 'the preview host reported nothing')
+        match = re.match(r'child (\S+)\|(.*) (-?\d+) (-?\d+) (-?\d+) (-?\d+) '
+                         r'screen (-?\d+) (-?\d+) (-?\d+) (-?\d+)$', child.strip())
+        self.assertIsNotNone(match, child)
+        self.assertEqual(match.group(1), 'WindowsScreenSaverClass')
+        self.assertEqual(match.group(2), 'Preview')
+        self.assertEqual(tuple(int(value) for value in match.groups()[2:6]), (0, 0, 152, 112))
+
+        # Wine draws a child of another process's window nowhere, so what the preview shows cannot
+        # be read off the screen here; the screenshot is kept for people.
+        time.sleep(1)
+        harness.screenshot('preview_running')
+
+        host.wait(timeout=20)
+        reader.join(timeout=5)
+        ending = next((line for line in lines if line.startswith('saver-')), '')
+        match = re.match(r'saver-exit (\d+) (\d+)', ending)
+        self.assertIsNotNone(match, 'the saver outlived its host: %r' % ending)
+        self.assertEqual(int(match.group(1)), 0)
+        self.assertLess(int(match.group(2)), 2000)
+
+
+if __name__ == '__main__':
+    harness.main()

@@ -1,0 +1,75 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "saver/SaverSession.h"
+#include "saver/ScreenSaverProc.h"
+#include "saver/framework/ScreenSaverFramework.h"
+
+namespace {
+
+// The test program carries the saver's resources, so the class gets the real icon 100.
+TEST(SaverWindowClass, IsRegisteredWithIcon100) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(RegisterSaverClass(instance) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
+    WNDCLASSA registered{};
+    ASSERT_TRUE(GetClassInfoA(instance, kSaverClassName, &registered));
+    EXPECT_NE(registered.lpfnWndProc, nullptr);
+    ASSERT_NE(registered.hIcon, nullptr);
+    EXPECT_EQ(registered.hIcon, LoadIconA(instance, MAKEINTRESOURCEA(kSaverIconId)));
+}
+
+COLORREF PixelAt(HWND window, int x, int y) {
+    HDC dc = GetDC(window);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return colour;
+}
+
+void PaintClient(HWND window, COLORREF colour) {
+    HDC dc = GetDC(window);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+}
+
+// A full-screen style saver window: input asks it to close, and from then on no timer reaches the
+// session.
+TEST(SaverWindowInput, KeyClosesAndTimersStopWhileClosing) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(RegisterSaverClass(instance) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
+    fChildPreview = FALSE;
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, kSaverClassName, kFullScreenTitle,
+                                  WS_POPUP | WS_VISIBLE, 0, 0, 48, 32, nullptr, nullptr, instance,
+                                  nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(hMainWindow, window);
+    ASSERT_NE(ActiveSession(), nullptr);
+    PaintClient(window, RGB(200, 10, 10));
+
+    SendMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    EXPECT_EQ(PixelAt(window, 10, 10), RGB(200, 10, 10)) << "a frame ran while closing";
+
+    // The close request waits in the queue; dispatching it ends the window and the session.
+    MSG message;
+    bool closed = false;
+    const DWORD start = GetTickCount();
+    while (!closed && GetTickCount() - start < 2000) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                closed = true;
+                break;
+            }
+            DispatchMessageA(&message);
+        }
+    }
+    EXPECT_TRUE(closed) << "no WM_QUIT after the window closed";
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(ActiveSession(), nullptr);
+}
+
+}  // namespace
