@@ -12,7 +12,7 @@ template <typename T>
 class GrowableList {
     static_assert(std::is_trivially_copyable<T>::value, "elements are moved as bytes");
 
-public:
+  public:
     GrowableList() = default;
     ~GrowableList() { Free(); }
     GrowableList(const GrowableList&) = delete;
@@ -39,15 +39,15 @@ public:
         capacity_ = 0;
     }
 
-private:
+  private:
     bool Grow() {
         constexpr std::int32_t kMostItems = INT32_MAX / 2 / static_cast<std::int32_t>(sizeof(T));
         if (capacity_ >= kMostItems) {
             return false;
         }
         const std::int32_t newCapacity = capacity_ == 0 ? 16 : capacity_ * 2;
-        void* block = ::operator new[](sizeof(T) * static_cast<std::size_t>(newCapacity),
-                                       std::nothrow);
+        void* block =
+            ::operator new[](sizeof(T) * static_cast<std::size_t>(newCapacity), std::nothrow);
         if (block == nullptr) {
             return false;
         }

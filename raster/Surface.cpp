@@ -69,8 +69,8 @@ bool Surface::Create(std::int32_t newWidth, std::int32_t newHeight) {
 
     void* block = nullptr;
     if (addressable) {
-        const std::uint64_t bytes = static_cast<std::uint64_t>(stride) *
-                                        static_cast<std::uint64_t>(newHeight) + 7u;
+        const std::uint64_t bytes =
+            static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(newHeight) + 7u;
         if (bytes <= static_cast<std::uint64_t>(PTRDIFF_MAX)) {
             block = ::operator new[](static_cast<std::size_t>(bytes), std::nothrow);
         }
@@ -104,9 +104,8 @@ void Surface::Clear(std::uint16_t colour) {
     }
 }
 
-void Surface::CopyTo(Surface& destination, std::int32_t dstX, std::int32_t dstY,
-                     std::int32_t srcX, std::int32_t srcY, std::int32_t srcWidth,
-                     std::int32_t srcHeight) {
+void Surface::CopyTo(Surface& destination, std::int32_t dstX, std::int32_t dstY, std::int32_t srcX,
+                     std::int32_t srcY, std::int32_t srcWidth, std::int32_t srcHeight) {
     const std::int32_t savedDstX = destination.x;
     const std::int32_t savedDstY = destination.y;
     const std::int32_t savedX = x;
@@ -114,12 +113,18 @@ void Surface::CopyTo(Surface& destination, std::int32_t dstX, std::int32_t dstY,
     const std::int32_t savedWidth = width;
     const std::int32_t savedHeight = height;
 
-    if (dstX != kOwnValue) destination.x = dstX;
-    if (dstY != kOwnValue) destination.y = dstY;
-    if (srcX != kOwnValue) x = srcX;
-    if (srcY != kOwnValue) y = srcY;
-    if (srcWidth != kOwnValue) width = srcWidth;
-    if (srcHeight != kOwnValue) height = srcHeight;
+    if (dstX != kOwnValue)
+        destination.x = dstX;
+    if (dstY != kOwnValue)
+        destination.y = dstY;
+    if (srcX != kOwnValue)
+        x = srcX;
+    if (srcY != kOwnValue)
+        y = srcY;
+    if (srcWidth != kOwnValue)
+        width = srcWidth;
+    if (srcHeight != kOwnValue)
+        height = srcHeight;
 
     blit(destination, *this);
 

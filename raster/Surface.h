@@ -24,7 +24,7 @@ struct Surface {
     std::int32_t y = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::int32_t stride = 0;  // bytes per row: 2 * width rounded up to a multiple of 8
+    std::int32_t stride = 0;         // bytes per row: 2 * width rounded up to a multiple of 8
     std::uint8_t* pixels = nullptr;  // height rows of stride bytes, top row first, plus 7 bytes
     BlitRoutine blit = ClippedCopy;
 
@@ -57,4 +57,6 @@ struct Surface {
 };
 
 // Row pitch in bytes for a width: 2 * width rounded up to a multiple of 8.
-constexpr std::int32_t SurfaceStride(std::int32_t width) { return (2 * width + 7) & ~7; }
+constexpr std::int32_t SurfaceStride(std::int32_t width) {
+    return (2 * width + 7) & ~7;
+}

@@ -9,12 +9,18 @@ bool Surface::Present(HDC deviceContext, std::int32_t dstX, std::int32_t dstY, s
     if (pixels == nullptr) {
         return false;
     }
-    if (dstX == kOwnValue) dstX = 0;
-    if (dstY == kOwnValue) dstY = 0;
-    if (srcX == kOwnValue) srcX = x;
-    if (srcY == kOwnValue) srcY = y;
-    if (presentWidth == kOwnValue) presentWidth = width;
-    if (presentHeight == kOwnValue) presentHeight = height;
+    if (dstX == kOwnValue)
+        dstX = 0;
+    if (dstY == kOwnValue)
+        dstY = 0;
+    if (srcX == kOwnValue)
+        srcX = x;
+    if (srcY == kOwnValue)
+        srcY = y;
+    if (presentWidth == kOwnValue)
+        presentWidth = width;
+    if (presentHeight == kOwnValue)
+        presentHeight = height;
 
     // The bitmap is as wide as the row pitch so the platform reads the raster in place; only
     // presentWidth columns of it are drawn, which keeps the padding off the screen.

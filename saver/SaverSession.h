@@ -16,7 +16,7 @@ constexpr std::uint32_t kDropTimerId = 2;
 constexpr std::uint32_t kDropTimerPeriodMs = 10;
 
 class SaverSession {
-public:
+  public:
     explicit SaverSession(HWND saverWindow);
     ~SaverSession();
     SaverSession(const SaverSession&) = delete;
@@ -58,7 +58,7 @@ public:
     std::int32_t penPercent = 0;
     FloatList ringAngles;
 
-private:
+  private:
     void FrameTick();
     void DropTick();
 };

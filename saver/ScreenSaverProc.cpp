@@ -9,7 +9,9 @@ namespace {
 SaverSession* session = nullptr;
 }
 
-SaverSession* ActiveSession() { return session; }
+SaverSession* ActiveSession() {
+    return session;
+}
 
 LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -34,12 +34,18 @@ use_wine_prefix() {
     export WINEPREFIX="$1"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "wine: preparing the prefix $WINEPREFIX"
+        # Wine makes the prefix folder but not its parents.
+        mkdir -p "$(dirname "$WINEPREFIX")"
         wineboot -i >/dev/null 2>&1
         wineserver -w
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            echo "wine: cannot prepare $WINEPREFIX" >&2
+            return 1
+        fi
     fi
     # Xvfb has no window manager: with Wine's windows unmanaged, hiding one does not wait for a
     # window manager's answer (2 s each).
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || return 1
     wineserver -p
 }
 

@@ -35,11 +35,12 @@ HWND previewHost = nullptr;
 template <typename Procedure>
 Procedure LookUp(HMODULE module, const char* name) {
     // Through the generic function type, so the cast states that the signature is known.
-    return reinterpret_cast<Procedure>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    return reinterpret_cast<Procedure>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-bool IsWindows9xFamily() { return (GetVersion() & 0x80000000u) != 0; }
+bool IsWindows9xFamily() {
+    return (GetVersion() & 0x80000000u) != 0;
+}
 
 // The 95/98/Me family asks for the password when "ScreenSaveUsePassword" is set; the check lives
 // in password.cpl. On NT the system itself locks the workstation, so no check is made here.
@@ -165,10 +166,10 @@ int RunFullScreen(HINSTANCE instance) {
     SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &wasRunning, 0);
 
     const RECT desktop = DesktopRect();
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, kSaverClassName, kFullScreenTitle,
-                                  WS_POPUP | WS_VISIBLE, desktop.left, desktop.top,
-                                  desktop.right - desktop.left, desktop.bottom - desktop.top,
-                                  nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExA(WS_EX_TOPMOST, kSaverClassName, kFullScreenTitle, WS_POPUP | WS_VISIBLE,
+                        desktop.left, desktop.top, desktop.right - desktop.left,
+                        desktop.bottom - desktop.top, nullptr, nullptr, instance, nullptr);
     if (window != nullptr) {
         SetForegroundWindow(window);
         RunMessageLoop();

@@ -27,9 +27,9 @@ HWND MakeHost() {
     RECT frame{0, 0, kClientWidth, kClientHeight};
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN;
     AdjustWindowRect(&frame, style, FALSE);
-    return CreateWindowExA(0, kHostClass, "Preview host", style, 200, 200,
-                           frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(0, kHostClass, "Preview host", style, 200, 200, frame.right - frame.left,
+                           frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr),
+                           nullptr);
 }
 
 // Keeps the host's messages flowing for a while.

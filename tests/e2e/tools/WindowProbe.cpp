@@ -32,8 +32,7 @@ BOOL CALLBACK Report(HWND window, LPARAM parameter) {
     std::printf("window %lu %ld %ld %ld %ld topmost=%d visible=%d pid=%lu\n",
                 static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)), rect.left,
                 rect.top, rect.right, rect.bottom, (exStyle & WS_EX_TOPMOST) != 0 ? 1 : 0,
-                IsWindowVisible(window) ? 1 : 0,
-                static_cast<unsigned long>(processId));
+                IsWindowVisible(window) ? 1 : 0, static_cast<unsigned long>(processId));
     ++query->count;
     return TRUE;
 }

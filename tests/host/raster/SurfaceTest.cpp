@@ -168,10 +168,12 @@ struct CopyCase {
 // What the copy means: source pixel (c, r) of the effective extent lands on destination pixel
 // (c + dx, r + dy) when that lies inside the destination.
 std::vector<std::uint16_t> ExpectedDestination(const CopyCase& c) {
-    const std::int64_t dx = static_cast<std::int64_t>(c.dstX != kOwnValue ? c.dstX : c.destinationX) -
-                            (c.srcX != kOwnValue ? c.srcX : c.sourceX);
-    const std::int64_t dy = static_cast<std::int64_t>(c.dstY != kOwnValue ? c.dstY : c.destinationY) -
-                            (c.srcY != kOwnValue ? c.srcY : c.sourceY);
+    const std::int64_t dx =
+        static_cast<std::int64_t>(c.dstX != kOwnValue ? c.dstX : c.destinationX) -
+        (c.srcX != kOwnValue ? c.srcX : c.sourceX);
+    const std::int64_t dy =
+        static_cast<std::int64_t>(c.dstY != kOwnValue ? c.dstY : c.destinationY) -
+        (c.srcY != kOwnValue ? c.srcY : c.sourceY);
     const std::int32_t width = c.srcWidth != kOwnValue ? c.srcWidth : c.sourceWidth;
     const std::int32_t height = c.srcHeight != kOwnValue ? c.srcHeight : c.sourceHeight;
     std::vector<std::uint16_t> expected(
@@ -242,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"AnchorBeyondDestination", 5, 5, 6, 6, 40, 50, 0, 0, O, O, O, O, O, O},
         CopyCase{"SourceAnchorPastItsWidth", 5, 5, 6, 6, 0, 0, 5, 0, O, O, O, O, O, O},
         CopyCase{"SourceAnchorHuge", 5, 5, 6, 6, 0, 0, 1 << 30, 1 << 30, O, O, O, O, O, O},
-        CopyCase{"AnchorsAtInt32Extremes", 5, 5, 6, 6, INT32_MAX, INT32_MAX, -5, -5, O, O, O, O,
-                 O, O},
+        CopyCase{"AnchorsAtInt32Extremes", 5, 5, 6, 6, INT32_MAX, INT32_MAX, -5, -5, O, O, O, O, O,
+                 O},
         CopyCase{"AnchorsAtOppositeExtremes", 5, 5, 6, 6, INT32_MIN + 1, 0, INT32_MAX, 0, O, O, O,
                  O, O, O},
         CopyCase{"SourceXShiftsAndWidthIsTheEndColumn", 12, 4, 10, 4, 0, 0, 0, 0, O, O, 3, O, 10,

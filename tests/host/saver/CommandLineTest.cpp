@@ -52,10 +52,30 @@ TEST(ParseCommandLine, ModesLettersAndWindows) {
 }
 
 TEST(ParseCommandLine, MalformedLinesNameNoMode) {
-    for (const char* line :
-         {"/p", "/p ", "/p:", "/l", "/a", "/x", "/X 12", "/", "-", "s", "p 12", "/p abc",
-          "/p 12abc", "/p -5", "/p 0", "/p 0x10", "/p 99999999999999999999999", "/c:", "/c abc",
-          "/c 12 13", "/px 12", "/sc", "//s", "/?"}) {
+    for (const char* line : {"/p",
+                             "/p ",
+                             "/p:",
+                             "/l",
+                             "/a",
+                             "/x",
+                             "/X 12",
+                             "/",
+                             "-",
+                             "s",
+                             "p 12",
+                             "/p abc",
+                             "/p 12abc",
+                             "/p -5",
+                             "/p 0",
+                             "/p 0x10",
+                             "/p 99999999999999999999999",
+                             "/c:",
+                             "/c abc",
+                             "/c 12 13",
+                             "/px 12",
+                             "/sc",
+                             "//s",
+                             "/?"}) {
         SCOPED_TRACE(line);
         const SaverCommand command = ParseCommandLine(line);
         EXPECT_EQ(command.mode, SaverMode::Malformed);

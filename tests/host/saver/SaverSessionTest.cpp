@@ -8,9 +8,9 @@ TEST(FieldWidth, RoundsUpToAMultipleOfFour) {
     struct Case {
         std::int32_t client, field;
     };
-    for (const Case& c : {Case{1366, 1368}, Case{1024, 1024}, Case{0, 0}, Case{1, 4}, Case{3, 4},
-                          Case{4, 4}, Case{5, 8}, Case{152, 152}, Case{1365, 1368},
-                          Case{1367, 1368}}) {
+    for (const Case& c :
+         {Case{1366, 1368}, Case{1024, 1024}, Case{0, 0}, Case{1, 4}, Case{3, 4}, Case{4, 4},
+          Case{5, 8}, Case{152, 152}, Case{1365, 1368}, Case{1367, 1368}}) {
         EXPECT_EQ(FieldWidthFor(c.client), c.field) << c.client;
     }
 }
@@ -26,9 +26,9 @@ TEST(SaverSessionConstruction, HoldsTheWindowAndNothingElse) {
         EXPECT_EQ(surface->blit, &ClippedCopy);
     }
     const std::int32_t numbers[] = {
-        session.screenWidth,  session.screenHeight, session.fieldWidth,   session.fieldHeight,
-        session.rainCount,    session.walkerCount,  session.walkerStep,   session.fancyMode,
-        session.ringCount,    session.dropsPerRing, session.lobeFactor,   session.outerPercent,
+        session.screenWidth,  session.screenHeight, session.fieldWidth, session.fieldHeight,
+        session.rainCount,    session.walkerCount,  session.walkerStep, session.fancyMode,
+        session.ringCount,    session.dropsPerRing, session.lobeFactor, session.outerPercent,
         session.innerPercent, session.penPercent};
     for (std::int32_t number : numbers) {
         EXPECT_EQ(number, 0);

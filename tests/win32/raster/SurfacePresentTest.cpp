@@ -10,7 +10,7 @@ constexpr COLORREF kUntouched = RGB(0x12, 0x34, 0x56);
 
 // A top-down 32-bit DIB section selected into a memory device context, pixels readable directly.
 class TargetBitmap {
-public:
+  public:
     TargetBitmap(int width, int height) : width_(width), height_(height) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -40,7 +40,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-private:
+  private:
     int width_;
     int height_;
     HDC dc_;
@@ -77,8 +77,8 @@ void ExpectDrawn(const TargetBitmap& target, int dstX, int dstY, int srcX, int s
                  int height) {
     for (int row = 0; row < target.Height(); ++row) {
         for (int column = 0; column < target.Width(); ++column) {
-            const bool inside = column >= dstX && column < dstX + width && row >= dstY &&
-                                row < dstY + height;
+            const bool inside =
+                column >= dstX && column < dstX + width && row >= dstY && row < dstY + height;
             const COLORREF pixel = target.At(column, row);
             if (inside) {
                 ASSERT_EQ(ToRgb565(pixel), Code(column - dstX + srcX, row - dstY + srcY))

@@ -42,9 +42,9 @@ TEST(SaverWindowInput, KeyClosesAndTimersStopWhileClosing) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     ASSERT_TRUE(RegisterSaverClass(instance) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
     fChildPreview = FALSE;
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, kSaverClassName, kFullScreenTitle,
-                                  WS_POPUP | WS_VISIBLE, 0, 0, 48, 32, nullptr, nullptr, instance,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(WS_EX_TOOLWINDOW, kSaverClassName, kFullScreenTitle, WS_POPUP | WS_VISIBLE,
+                        0, 0, 48, 32, nullptr, nullptr, instance, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(hMainWindow, window);
     ASSERT_NE(ActiveSession(), nullptr);

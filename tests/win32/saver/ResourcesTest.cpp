@@ -27,7 +27,7 @@ struct IconDirectory {
 
 // The built program, opened as data.
 class ProgramResources : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         module_ = LoadLibraryExA(SAVER_PROGRAM_NAME, nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module_, nullptr) << "run from the folder that holds " << SAVER_PROGRAM_NAME;
@@ -81,8 +81,7 @@ TEST_F(ProgramResources, DescriptionIsString1) {
 
 TEST_F(ProgramResources, ManifestAsksForDpiAwarenessAndCommonControls6) {
     DWORD size = 0;
-    const char* manifest =
-        static_cast<const char*>(Find(RT_MANIFEST, MAKEINTRESOURCEA(1), &size));
+    const char* manifest = static_cast<const char*>(Find(RT_MANIFEST, MAKEINTRESOURCEA(1), &size));
     ASSERT_NE(manifest, nullptr);
     const std::string text(manifest, size);
     EXPECT_NE(text.find("<dpiAware"), std::string::npos);

@@ -72,7 +72,7 @@ COLORREF PixelAt(HWND window, int x, int y) {
 }
 
 class ScreenSaverProcTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegisterClasses();
         // The framework's closing on input belongs to full-screen runs; these windows must not
@@ -121,8 +121,8 @@ TEST_F(ScreenSaverProcTest, StartMeasuresTheScreenAndRoundsTheFieldWidth) {
     struct Case {
         int clientWidth, clientHeight, fieldWidth;
     };
-    for (const Case& c : {Case{1366, 120, 1368}, Case{1024, 64, 1024}, Case{153, 7, 156},
-                          Case{1, 1, 4}}) {
+    for (const Case& c :
+         {Case{1366, 120, 1368}, Case{1024, 64, 1024}, Case{153, 7, 156}, Case{1, 1, 4}}) {
         SCOPED_TRACE(testing::Message() << c.clientWidth << " x " << c.clientHeight);
         HWND window = Make(kProcClass, c.clientWidth, c.clientHeight);
         SaverSession* session = ActiveSession();
