@@ -1,0 +1,26 @@
+// The three sources of the background picture: the desktop snapshot, the wallpaper's path and a
+// picture file. Each draws its picture through the platform into an RGB565 surface at the
+// picture's own size, and releases every platform object it made before it returns.
+#pragma once
+
+#include <windows.h>
+
+#include <objidl.h>
+
+#include "raster/Surface.h"
+#include "settings/SaverSettings.h"
+
+// Replaces pictureFile with the shell's wallpaper path (empty when there is no wallpaper). Any
+// failure leaves pictureFile as it was.
+void QueryWallpaperPath(char (&pictureFile)[kPictureFileBytes]);
+
+// The display's picture at the display's size; false (target empty or unchanged) on failure.
+bool CaptureDesktop(Surface& target);
+
+// A JPEG, BMP or other picture the platform's loader reads, at its pixel size. False when the
+// file cannot be opened exclusively or read, or the loader rejects it, or the picture would
+// have no pixels.
+bool LoadPictureFile(Surface& target, const char* path);
+
+// As LoadPictureFile, from a stream positioned at the picture's first byte.
+bool LoadPictureStream(Surface& target, IStream* stream);

@@ -1,0 +1,107 @@
+// The settings record's registry store: one key under HKEY_CURRENT_USER.
+#include <windows.h>
+
+#include <array>
+#include <cstring>
+#include <type_traits>
+
+#include "settings/SaverSettings.h"
+
+namespace {
+
+// The numeric values in store order, with their defaults when loading.
+struct NumericValue {
+    const char* name;
+    std::uint32_t defaultValue;
+};
+
+constexpr NumericValue kNumericValues[] = {
+    {"Tarnwick Style", 7}, {"Snapshot", 0},       {"Wallpaper", 1}, {"Sound Effects", 1},
+    {"Tarnwick Size", 4},  {"Tarnwick Depth", 4}, {"Drop Size", 2}, {"Drop Weight", 1536},
+};
+constexpr std::size_t kNumericCount = sizeof(kNumericValues) / sizeof(kNumericValues[0]);
+
+constexpr char kPictureFileValue[] = "BG File Name";
+
+// The fields of kNumericValues, in the same order: four bytes each, which the registry reads
+// into and writes from as they are.
+template <typename Record>
+auto NumericFields(Record& settings) {
+    using Bytes = std::conditional_t<std::is_const<Record>::value, const void*, void*>;
+    static_assert(sizeof(settings.effectMask) == 4 && sizeof(settings.dropWeight) == 4,
+                  "every numeric field is a 4-byte value");
+    return std::array<Bytes, kNumericCount>{
+        &settings.effectMask, &settings.snapshot,  &settings.wallpaper, &settings.soundEffects,
+        &settings.waveSize,   &settings.waveDepth, &settings.dropSize,  &settings.dropWeight};
+}
+
+// The key, created when missing; null when it can be neither opened nor created.
+HKEY OpenStore() {
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_CURRENT_USER, SettingsKeyPath, &key) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return key;
+}
+
+}  // namespace
+
+void SaverSettings::Load() {
+    HKEY key = OpenStore();
+
+    // A value larger than the field fails the query and takes the default; its type is not
+    // examined, so a shorter value of any type fills the field's first bytes.
+    const auto fields = NumericFields(*this);
+    for (std::size_t i = 0; i < kNumericCount; ++i) {
+        DWORD size = sizeof(std::uint32_t);
+        const LONG status = key == nullptr
+                                ? ERROR_FILE_NOT_FOUND
+                                : RegQueryValueExA(key, kNumericValues[i].name, nullptr, nullptr,
+                                                   static_cast<BYTE*>(fields[i]), &size);
+        if (status != ERROR_SUCCESS) {
+            std::memcpy(fields[i], &kNumericValues[i].defaultValue, sizeof(std::uint32_t));
+        }
+    }
+    // See kLargestDropSize: beyond these bounds one drop tick could stall the saver or overflow.
+    if (dropSize < 0) {
+        dropSize = 0;
+    } else if (dropSize > kLargestDropSize) {
+        dropSize = kLargestDropSize;
+    }
+
+    // The buffer is cleared first, so a stored text without its terminating zero still ends
+    // within it; at most kPictureFileBytes - 1 characters are kept, so the field stays terminated.
+    char stored[kPictureFileBytes] = {};
+    DWORD size = sizeof(stored);
+    const LONG status = key == nullptr ? ERROR_FILE_NOT_FOUND
+                                       : RegQueryValueExA(key, kPictureFileValue, nullptr, nullptr,
+                                                          reinterpret_cast<BYTE*>(stored), &size);
+    std::memset(pictureFile, 0, sizeof(pictureFile));
+    if (status == ERROR_SUCCESS) {
+        std::memcpy(pictureFile, stored, strnlen(stored, kPictureFileBytes - 1));
+    }
+
+    if (key != nullptr) {
+        RegCloseKey(key);
+    }
+}
+
+void SaverSettings::Save() const {
+    HKEY key = OpenStore();
+    if (key == nullptr) {
+        return;
+    }
+    const auto fields = NumericFields(*this);
+    for (std::size_t i = 0; i < kNumericCount; ++i) {
+        RegSetValueExA(key, kNumericValues[i].name, 0, REG_DWORD,
+                       static_cast<const BYTE*>(fields[i]), sizeof(std::uint32_t));
+    }
+    if (snapshot == 0 && wallpaper == 0) {
+        char text[kPictureFileBytes] = {};
+        const std::size_t length = strnlen(pictureFile, kPictureFileBytes - 1);
+        std::memcpy(text, pictureFile, length);
+        RegSetValueExA(key, kPictureFileValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                       static_cast<DWORD>(length + 1));
+    }
+    RegCloseKey(key);
+}

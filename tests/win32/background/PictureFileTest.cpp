@@ -1,0 +1,258 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "background/BackgroundSources.h"
+#include "tests/win32/background/PictureFiles.h"
+#include "tests/win32/background/ProcessResources.h"
+
+namespace {
+
+Rgb PatternColour(std::int32_t column, std::int32_t row) {
+    return ExpandRgb565(PatternWord(column, row));
+}
+
+// The quadrants of the built JPEG fixtures: red, green / blue, white.
+constexpr std::int32_t kQuadrantsWidth = 64;
+constexpr std::int32_t kQuadrantsHeight = 48;
+Rgb QuadrantColour(std::int32_t column, std::int32_t row) {
+    const bool right = column >= kQuadrantsWidth / 2;
+    if (row < kQuadrantsHeight / 2) {
+        return right ? Rgb{0, 255, 0} : Rgb{255, 0, 0};
+    }
+    return right ? Rgb{255, 255, 255} : Rgb{0, 0, 255};
+}
+
+void ExpectPattern(const Surface& surface, std::int32_t width, std::int32_t height) {
+    ASSERT_EQ(surface.width, width);
+    ASSERT_EQ(surface.height, height);
+    for (std::int32_t row = 0; row < height; ++row) {
+        for (std::int32_t column = 0; column < width; ++column) {
+            ASSERT_EQ(surface.Row(row)[column], PatternWord(column, row))
+                << "pixel " << column << ", " << row;
+        }
+    }
+}
+
+// Each channel of every pixel within tolerance of the quadrant colour, in RGB565 units, apart
+// from a band of 4 pixels along the quadrant edges where JPEG blurs.
+void ExpectQuadrants(const Surface& surface, int tolerance) {
+    ASSERT_EQ(surface.width, kQuadrantsWidth);
+    ASSERT_EQ(surface.height, kQuadrantsHeight);
+    for (std::int32_t row = 0; row < kQuadrantsHeight; ++row) {
+        for (std::int32_t column = 0; column < kQuadrantsWidth; ++column) {
+            if (std::abs(column - kQuadrantsWidth / 2) < 4 ||
+                std::abs(row - kQuadrantsHeight / 2) < 4) {
+                continue;
+            }
+            const std::uint16_t expected = Rgb565(QuadrantColour(column, row));
+            const std::uint16_t actual = surface.Row(row)[column];
+            ASSERT_NEAR(actual >> 11, expected >> 11, tolerance) << column << ", " << row;
+            ASSERT_NEAR((actual >> 5) & 0x3F, (expected >> 5) & 0x3F, 2 * tolerance)
+                << column << ", " << row;
+            ASSERT_NEAR(actual & 0x1F, expected & 0x1F, tolerance) << column << ", " << row;
+        }
+    }
+}
+
+class PictureFile : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // The first load of each format brings in the platform's decoders and their caches,
+        // which stay; the counts are taken after that.
+        ScratchFolder warmUp;
+        const std::string bmp = warmUp.Path() + "warm-up.bmp";
+        WriteBytes(bmp, BmpBytes(4, 4, PatternColour));
+        Surface surface;
+        LoadPictureFile(surface, bmp.c_str());
+        LoadPictureFile(surface, (BuiltFixtureFolder() + "quadrants.jpg").c_str());
+    }
+
+    // Loads into an empty surface, checking that no platform object is left behind.
+    bool Load(Surface& target, const char* path) {
+        const ProcessResources before = CountProcessResources();
+        const bool loaded = LoadPictureFile(target, path);
+        EXPECT_EQ(CountProcessResources(), before) << (path != nullptr ? path : "(null)");
+        return loaded;
+    }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = scratch_.Path() + name;
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    ScratchFolder scratch_;
+};
+
+TEST_F(PictureFile, BmpLoadsUprightAtItsOwnSize) {
+    // An odd width, so that bitmap rows (multiples of 4 bytes) and surface rows (of 8) differ.
+    const std::string path = Write("pattern.bmp", BmpBytes(37, 23, PatternColour));
+    Surface surface;
+    ASSERT_TRUE(Load(surface, path.c_str()));
+    ExpectPattern(surface, 37, 23);
+    // The file is closed again: nothing keeps it from being deleted.
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
+}
+
+TEST_F(PictureFile, JpegLoadsWithinItsError) {
+    Surface surface;
+    ASSERT_TRUE(Load(surface, (BuiltFixtureFolder() + "quadrants.jpg").c_str()));
+    ExpectQuadrants(surface, 2);
+}
+
+TEST_F(PictureFile, OnePixelPictures) {
+    const Rgb colour = ExpandRgb565(0xA5F3);
+    const std::string bmp =
+        Write("dot.bmp", BmpBytes(1, 1, [&](std::int32_t, std::int32_t) { return colour; }));
+    Surface surface;
+    ASSERT_TRUE(Load(surface, bmp.c_str()));
+    ASSERT_EQ(surface.width, 1);
+    ASSERT_EQ(surface.height, 1);
+    EXPECT_EQ(surface.Row(0)[0], 0xA5F3);
+
+    // The built 1 x 1 JPEG is pure red.
+    Surface jpeg;
+    ASSERT_TRUE(Load(jpeg, (BuiltFixtureFolder() + "dot.jpg").c_str()));
+    ASSERT_EQ(jpeg.width, 1);
+    ASSERT_EQ(jpeg.height, 1);
+    EXPECT_NEAR(jpeg.Row(0)[0] >> 11, 31, 1);
+    EXPECT_LE((jpeg.Row(0)[0] >> 5) & 0x3F, 2);
+    EXPECT_LE(jpeg.Row(0)[0] & 0x1F, 1);
+}
+
+TEST_F(PictureFile, PathOf259Characters) {
+    // The longest path the platform takes: a folder near its own limit, then the file name.
+    std::string folder = scratch_.Path() + std::string(200 - scratch_.Path().size(), 'd');
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    folder += "\\";
+    const std::string name = std::string(259 - folder.size() - 4, 'p') + ".bmp";
+    const std::string path = folder + name;
+    ASSERT_EQ(path.size(), 259u);
+    WriteBytes(path, BmpBytes(5, 3, PatternColour));
+
+    Surface surface;
+    ASSERT_TRUE(Load(surface, path.c_str()));
+    ExpectPattern(surface, 5, 3);
+
+    std::string missing = path;
+    missing[missing.size() - 5] = 'q';
+    Surface none;
+    EXPECT_FALSE(Load(none, missing.c_str()));
+    EXPECT_EQ(none.pixels, nullptr);
+}
+
+// A JPEG whose frame header claims width x height.
+std::string ClaimJpegSize(std::string jpeg, std::uint16_t width, std::uint16_t height) {
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        if (static_cast<unsigned char>(jpeg[at]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            jpeg[at + 5] = static_cast<char>(height >> 8);
+            jpeg[at + 6] = static_cast<char>(height & 0xFF);
+            jpeg[at + 7] = static_cast<char>(width >> 8);
+            jpeg[at + 8] = static_cast<char>(width & 0xFF);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no frame header in the JPEG";
+    return jpeg;
+}
+
+std::string RandomBytes(std::size_t count) {
+    std::string bytes(count, '\0');
+    std::uint32_t state = 20240613u;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+TEST_F(PictureFile, BadFilesFailAndLeaveNothingBehind) {
+    const std::string jpeg = ReadBytes(BuiltFixtureFolder() + "quadrants.jpg");
+    ASSERT_GT(jpeg.size(), 100u);
+    const std::string directory = scratch_.Path() + "folder.bmp";
+    ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
+    const std::string locked = Write("locked.bmp", BmpBytes(8, 8, PatternColour));
+    HANDLE holder =
+        CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"missing file", scratch_.Path() + "missing.jpg"},
+        {"directory", directory},
+        {"held open without sharing", locked},
+        {"0-byte file", Write("empty.jpg", "")},
+        {"random bytes", Write("noise.jpg", RandomBytes(4096))},
+        {"BMP claiming 60000 x 60000",
+         Write("huge.bmp", BmpBytes(60000, 60000, PatternColour, 0) + RandomBytes(3000))},
+        {"JPEG claiming 60000 x 60000", Write("huge.jpg", ClaimJpegSize(jpeg, 60000, 60000))},
+        {"empty path", ""},
+    };
+    for (const auto& bad : cases) {
+        Surface surface;
+        EXPECT_FALSE(Load(surface, bad.path.c_str())) << bad.what;
+        EXPECT_EQ(surface.pixels, nullptr) << bad.what;
+    }
+    Surface surface;
+    EXPECT_FALSE(Load(surface, nullptr));
+    CloseHandle(holder);
+}
+
+TEST_F(PictureFile, TruncatedFilesFailOrLoadAtTheirSize) {
+    const std::string jpeg = ReadBytes(BuiltFixtureFolder() + "quadrants.jpg");
+    const std::string bmp = BmpBytes(40, 30, PatternColour);
+    const struct {
+        const char* what;
+        std::string path;
+        std::int32_t width, height;
+    } cases[] = {
+        {"JPEG cut in half", Write("half.jpg", jpeg.substr(0, jpeg.size() / 2)), kQuadrantsWidth,
+         kQuadrantsHeight},
+        {"JPEG cut after its headers", Write("headers.jpg", jpeg.substr(0, 200)), kQuadrantsWidth,
+         kQuadrantsHeight},
+        {"BMP cut in half", Write("half.bmp", bmp.substr(0, bmp.size() / 2)), 40, 30},
+        {"BMP cut inside its header", Write("header.bmp", bmp.substr(0, 30)), 40, 30},
+    };
+    for (const auto& cut : cases) {
+        Surface surface;
+        if (Load(surface, cut.path.c_str())) {
+            EXPECT_EQ(surface.width, cut.width) << cut.what;
+            EXPECT_EQ(surface.height, cut.height) << cut.what;
+            EXPECT_NE(surface.pixels, nullptr) << cut.what;
+        } else {
+            EXPECT_EQ(surface.pixels, nullptr) << cut.what;
+        }
+    }
+}
+
+TEST_F(PictureFile, StreamIsReadAndLeftToItsOwner) {
+    const std::string bmp = BmpBytes(9, 7, PatternColour);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bmp.size());
+    ASSERT_NE(block, nullptr);
+    std::memcpy(GlobalLock(block), bmp.data(), bmp.size());
+    GlobalUnlock(block);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, &stream), S_OK);
+
+    Surface surface;
+    const ProcessResources before = CountProcessResources();
+    ASSERT_TRUE(LoadPictureStream(surface, stream));
+    EXPECT_EQ(CountProcessResources(), before);
+    ExpectPattern(surface, 9, 7);
+    // Still the caller's: one reference, which this release gives back.
+    EXPECT_EQ(stream->Release(), 0u);
+
+    Surface none;
+    EXPECT_FALSE(LoadPictureStream(none, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "settings/SaverSettings.h"
+
+namespace {
+
+// Every test starts without the key, in the test prefix's own registry, and removes it again.
+class SettingsStore : public testing::Test {
+  protected:
+    void SetUp() override { RemoveKey(); }
+    void TearDown() override { RemoveKey(); }
+
+    static void RemoveKey() {
+        const LONG status = RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+        ASSERT_TRUE(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) << status;
+    }
+
+    static void Store(const char* name, DWORD type, const void* data, DWORD size) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, SettingsKeyPath, &key), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    static void StoreNumber(const char* name, std::uint32_t value) {
+        Store(name, REG_DWORD, &value, sizeof(value));
+    }
+    static void StoreText(const std::string& text) {
+        Store("BG File Name", REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+    }
+
+    struct StoredValue {
+        LONG status = ERROR_FILE_NOT_FOUND;
+        DWORD type = REG_NONE;
+        std::vector<unsigned char> bytes;
+    };
+    static StoredValue Read(const char* name) {
+        StoredValue value;
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+            return value;
+        }
+        DWORD size = 0;
+        value.status = RegQueryValueExA(key, name, nullptr, &value.type, nullptr, &size);
+        if (value.status == ERROR_SUCCESS) {
+            value.bytes.resize(size);
+            value.status =
+                RegQueryValueExA(key, name, nullptr, &value.type, value.bytes.data(), &size);
+        }
+        RegCloseKey(key);
+        return value;
+    }
+
+    static SaverSettings Loaded() {
+        SaverSettings settings;
+        settings.Load();
+        return settings;
+    }
+};
+
+void ExpectDefaults(const SaverSettings& settings) {
+    EXPECT_EQ(settings.effectMask, 7u);
+    EXPECT_EQ(settings.snapshot, 0u);
+    EXPECT_EQ(settings.wallpaper, 1u);
+    EXPECT_EQ(settings.soundEffects, 1u);
+    EXPECT_EQ(settings.waveSize, 4);
+    EXPECT_EQ(settings.waveDepth, 4);
+    EXPECT_EQ(settings.dropSize, 2);
+    EXPECT_EQ(settings.dropWeight, 1536);
+    const char empty[kPictureFileBytes] = {};
+    EXPECT_EQ(std::memcmp(settings.pictureFile, empty, sizeof(empty)), 0);
+}
+
+TEST_F(SettingsStore, NoKeyLoadsTheDefaultsAndCreatesTheKey) {
+    SaverSettings settings;
+    std::memset(settings.pictureFile, 'x', sizeof(settings.pictureFile));
+    settings.Load();
+    ExpectDefaults(settings);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD values = 99;
+    EXPECT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 0u);
+    RegCloseKey(key);
+}
+
+TEST_F(SettingsStore, NumbersLoadAsStoredOutsideTheDialogsRanges) {
+    StoreNumber("Tarnwick Style", 0);
+    StoreNumber("Snapshot", 1);
+    StoreNumber("Wallpaper", 1);
+    StoreNumber("Sound Effects", 0);
+    StoreNumber("Tarnwick Size", 12);
+    StoreNumber("Tarnwick Depth", static_cast<std::uint32_t>(-3));
+    StoreNumber("Drop Size", 7);
+    StoreNumber("Drop Weight", 1000);
+    const SaverSettings settings = Loaded();
+    EXPECT_EQ(settings.effectMask, 0u);
+    EXPECT_EQ(settings.snapshot, 1u);
+    EXPECT_EQ(settings.wallpaper, 1u);
+    EXPECT_EQ(settings.soundEffects, 0u);
+    EXPECT_EQ(settings.waveSize, 12);
+    EXPECT_EQ(settings.waveDepth, -3);
+    EXPECT_EQ(settings.dropSize, 7);
+    EXPECT_EQ(settings.dropWeight, 1000);
+
+    // Bits without a meaning are carried through.
+    StoreNumber("Tarnwick Style", 0xFFFFFFF5u);
+    EXPECT_EQ(Loaded().effectMask, 0xFFFFFFF5u);
+}
+
+TEST_F(SettingsStore, ValuesOfTheWrongSizeOrTypeLoadByTheirBytes) {
+    const std::uint64_t eight = 3;
+    const unsigned char two[] = {0x34, 0x12};
+    const std::uint32_t bigEndian = 0x09000000u;
+    const struct {
+        const char* what;
+        DWORD type;
+        const void* data;
+        DWORD size;
+        std::int32_t loaded;  // of "Tarnwick Depth", whose default is 4
+    } cases[] = {
+        {"8-byte number", REG_QWORD, &eight, 8, 4},
+        {"8 bytes of binary", REG_BINARY, &eight, 8, 4},
+        {"text too long for 4 bytes", REG_SZ, "1536", 5, 4},
+        {"text that fits: '7' and its zero", REG_SZ, "7", 2, 0x37},
+        {"2 bytes fill the low half", REG_BINARY, two, 2, 0x1234},
+        {"big-endian number taken as its bytes", REG_DWORD_BIG_ENDIAN, &bigEndian, 4, 0x09000000},
+    };
+    for (const auto& stored : cases) {
+        Store("Tarnwick Depth", stored.type, stored.data, stored.size);
+        const SaverSettings settings = Loaded();
+        EXPECT_EQ(settings.waveDepth, stored.loaded) << stored.what;
+        EXPECT_EQ(settings.waveSize, 4) << stored.what;  // missing
+    }
+}
+
+TEST_F(SettingsStore, DropSizeIsBoundedToWhatADropTickCanStamp) {
+    const struct {
+        std::int32_t stored, loaded;
+    } cases[] = {{1, 1},
+                 {7, 7},
+                 {0, 0},
+                 {kLargestDropSize, kLargestDropSize},
+                 {kLargestDropSize + 1, kLargestDropSize},
+                 {1000000, kLargestDropSize},
+                 {INT32_MAX, kLargestDropSize},
+                 {-1, 0},
+                 {INT32_MIN, 0}};
+    for (const auto& size : cases) {
+        StoreNumber("Drop Size", static_cast<std::uint32_t>(size.stored));
+        EXPECT_EQ(Loaded().dropSize, size.loaded) << size.stored;
+    }
+}
+
+TEST_F(SettingsStore, PictureFileLoadsUpTo259Characters) {
+    const std::string longest(259, 'L');
+    const struct {
+        const char* what;
+        DWORD type;
+        std::string bytes;  // stored as they are, no zero added
+        std::string loaded;
+    } cases[] = {
+        {"a path", REG_SZ, std::string("C:\\pictures\\lake.jpg", 21), "C:\\pictures\\lake.jpg"},
+        {"empty", REG_SZ, std::string(1, '\0'), ""},
+        {"259 characters and the zero", REG_SZ, longest + '\0', longest},
+        {"260 bytes without a zero", REG_BINARY, longest + 'X', longest},
+        {"261 bytes", REG_SZ, longest + "XY", ""},
+        {"a zero inside", REG_BINARY, std::string("C:\\a.bmp\0junk", 13), "C:\\a.bmp"},
+    };
+    for (const auto& stored : cases) {
+        Store("BG File Name", stored.type, stored.bytes.data(),
+              static_cast<DWORD>(stored.bytes.size()));
+        SaverSettings settings;
+        std::memset(settings.pictureFile, 'x', sizeof(settings.pictureFile));
+        settings.Load();
+        char expected[kPictureFileBytes] = {};
+        std::memcpy(expected, stored.loaded.data(), stored.loaded.size());
+        EXPECT_EQ(std::memcmp(settings.pictureFile, expected, sizeof(expected)), 0)
+            << stored.what << ": " << std::string(settings.pictureFile, 20);
+    }
+}
+
+TEST_F(SettingsStore, SaveWritesEightNumbersAsTheyAre) {
+    SaverSettings settings;
+    settings.effectMask = 0;
+    settings.snapshot = 1;
+    settings.wallpaper = 0;
+    settings.soundEffects = 0;
+    settings.waveSize = 12;
+    settings.waveDepth = -1;
+    settings.dropSize = 7;
+    settings.dropWeight = 2304;
+    std::strcpy(settings.pictureFile, "C:\\not-written.bmp");
+    settings.Save();
+
+    const struct {
+        const char* name;
+        std::uint32_t value;
+    } expected[] = {{"Tarnwick Style", 0}, {"Snapshot", 1},       {"Wallpaper", 0},
+                    {"Sound Effects", 0},  {"Tarnwick Size", 12}, {"Tarnwick Depth", 0xFFFFFFFFu},
+                    {"Drop Size", 7},      {"Drop Weight", 2304}};
+    for (const auto& number : expected) {
+        const StoredValue stored = Read(number.name);
+        ASSERT_EQ(stored.status, ERROR_SUCCESS) << number.name;
+        EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD)) << number.name;
+        ASSERT_EQ(stored.bytes.size(), 4u) << number.name;
+        std::uint32_t value = 0;
+        std::memcpy(&value, stored.bytes.data(), 4);
+        EXPECT_EQ(value, number.value) << number.name;
+    }
+    EXPECT_EQ(Read("BG File Name").status, ERROR_FILE_NOT_FOUND);
+
+    const SaverSettings loaded = Loaded();
+    EXPECT_EQ(loaded.snapshot, 1u);
+    EXPECT_EQ(loaded.waveSize, 12);
+    EXPECT_EQ(loaded.waveDepth, -1);
+    EXPECT_EQ(loaded.dropWeight, 2304);
+}
+
+TEST_F(SettingsStore, PictureFileIsWrittenOnlyWithNeitherSnapshotNorWallpaper) {
+    SaverSettings chosen;
+    chosen.snapshot = 0;
+    chosen.wallpaper = 0;
+    std::strcpy(chosen.pictureFile, "C:\\pictures\\lake.jpg");
+    chosen.Save();
+    const StoredValue stored = Read("BG File Name");
+    ASSERT_EQ(stored.status, ERROR_SUCCESS);
+    EXPECT_EQ(stored.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::string(stored.bytes.begin(), stored.bytes.end()),
+              std::string("C:\\pictures\\lake.jpg", 21));
+
+    // The snapshot or the wallpaper chosen: the earlier path stays and loads again.
+    for (const std::uint32_t snapshot : {1u, 0u}) {
+        SaverSettings other;
+        other.snapshot = snapshot;
+        other.wallpaper = 1 - snapshot;
+        std::strcpy(other.pictureFile, "C:\\elsewhere.bmp");
+        other.Save();
+        EXPECT_STREQ(Loaded().pictureFile, "C:\\pictures\\lake.jpg") << snapshot;
+    }
+
+    // A field filled to the last byte is stored as its first 259 characters and the zero.
+    SaverSettings full;
+    full.snapshot = 0;
+    full.wallpaper = 0;
+    std::memset(full.pictureFile, 'F', sizeof(full.pictureFile));
+    full.Save();
+    EXPECT_EQ(Read("BG File Name").bytes.size(), 260u);
+    EXPECT_EQ(std::string(Loaded().pictureFile), std::string(259, 'F'));
+}
+
+TEST_F(SettingsStore, SavedRecordLoadsBackUnchanged) {
+    SaverSettings saved;
+    saved.effectMask = 5;
+    saved.snapshot = 0;
+    saved.wallpaper = 0;
+    saved.soundEffects = 1;
+    saved.waveSize = 2;
+    saved.waveDepth = 8;
+    saved.dropSize = 1;
+    saved.dropWeight = 768;
+    const std::string path(259, 'P');
+    std::memcpy(saved.pictureFile, path.c_str(), path.size() + 1);
+    saved.Save();
+    const SaverSettings loaded = Loaded();
+    EXPECT_EQ(std::memcmp(&loaded, &saved, sizeof(saved)), 0);
+}
+
+}  // namespace
