@@ -1,7 +1,13 @@
 // The session's members that call the platform: start-up, timers, presentation, teardown.
 #include <windows.h>
 
+#include <ctime>
+
+#include "background/BackgroundSources.h"
+#include "background/FitBackground.h"
+#include "effects/RandomGenerator.h"
 #include "saver/SaverSession.h"
+#include "water/WaterField.h"
 
 namespace {
 
@@ -13,6 +19,12 @@ std::uint32_t StartTimer(HWND window, std::uint32_t id, std::uint32_t periodMs) 
 }  // namespace
 
 void SaverSession::Start() {
+    settings.Load();
+    SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    if (settings.wallpaper != 0) {
+        QueryWallpaperPath(settings.pictureFile);
+    }
+
     HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     if (display == nullptr) {
         return;
@@ -26,21 +38,42 @@ void SaverSession::Start() {
     const std::int32_t clientWidth = client.right - client.left;
     const std::int32_t clientHeight = client.bottom - client.top;
 
+    Surface picture;
+    const bool obtained = settings.snapshot != 0 || settings.pictureFile[0] == '\0'
+                              ? CaptureDesktop(picture)
+                              : LoadPictureFile(picture, settings.pictureFile);
+    if (!obtained) {
+        picture.Release();
+        return;
+    }
+
     fieldHeight = clientHeight;
     fieldWidth = FieldWidthFor(clientWidth);
 
-    if (!backgroundSurface.Create(fieldWidth, fieldHeight) ||
-        !outputSurface.Create(fieldWidth, fieldHeight)) {
+    if (!FitBackground(picture, backgroundSurface, outputSurface, fieldWidth, fieldHeight)) {
+        picture.Release();
         return;
     }
+    picture.Release();
 
     if (!waterSurfaceA.Create(fieldWidth, fieldHeight) ||
         !waterSurfaceB.Create(fieldWidth, fieldHeight)) {
         return;
     }
 
+    // fieldWidth is a multiple of 4, the only width the field takes, so Init cannot refuse it.
+    WaterField& water = TheWaterField();
+    water.Init(fieldWidth, fieldHeight, waterSurfaceA.pixels, waterSurfaceB.pixels);
+    water.SetDampingShift(settings.waveSize);
+    water.SetRefractionShift(settings.waveDepth);
+
     frameTimerId = StartTimer(window, kFrameTimerId, kFrameTimerPeriodMs);
     dropTimerId = StartTimer(window, kDropTimerId, kDropTimerPeriodMs);
+
+    // A window shorter than the screen is the display settings' preview: rings alone.
+    if (screenHeight > fieldHeight) {
+        settings.effectMask = FancyEffect;
+    }
 }
 
 void SaverSession::Stop() {
@@ -75,6 +108,10 @@ void SaverSession::FrameTick() {
     if (fieldWidth <= 0 || fieldHeight <= 0) {
         return;
     }
+    // A field too small for the pass (under 4 x 3) is left alone: the output then keeps the
+    // fitted background, which is presented as it is.
+    TheWaterField().StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
+                                   outputSurface.Row(0), 0, 0, outputSurface.stride);
     HDC deviceContext = GetDC(window);
     if (deviceContext == nullptr) {
         return;

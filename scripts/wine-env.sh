@@ -45,11 +45,10 @@ use_wine_prefix() {
     fi
     # Xvfb has no window manager: with Wine's windows unmanaged, hiding one does not wait for a
     # window manager's answer (2 s each).
+    # One persistent server for the whole run saves a server start per Wine process (it fails
+    # harmlessly when a server of this prefix already runs).
+    wineserver -p >/dev/null 2>&1 || true
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || return 1
-    # One persistent server for the whole run saves a server start per Wine process; -p only
-    # starts one when none runs, so let the last one end first.
-    wineserver -w
-    wineserver -p || true
 }
 
 stop_wine_and_display() {

@@ -6,6 +6,7 @@ environment (scripts/test sets WINEPREFIX and DISPLAY).
 """
 import argparse
 import os
+import struct
 import subprocess
 import sys
 import time
@@ -103,12 +104,66 @@ def saver_windows():
 
 
 def screen_size():
-    output = subprocess.run(['xdpyinfo'], capture_output=True, text=True).stdout
-    for line in output.split('\n'):
+    result = subprocess.run(['xdpyinfo'], capture_output=True, text=True)
+    for line in result.stdout.split('\n'):
         if 'dimensions:' in line:
             width, height = line.split()[1].split('x')
             return int(width), int(height)
-    raise RuntimeError('no display dimensions')
+    raise RuntimeError('no display dimensions: %s' % result.stderr.strip())
+
+
+SETTINGS_KEY = r'HKCU\Software\Tarnwick Screensaver'
+
+
+def store(name, value):
+    """Writes one value of the saver's settings into the prefix's registry."""
+    if isinstance(value, int):
+        arguments = ['/t', 'REG_DWORD', '/d', str(value)]
+    else:
+        arguments = ['/t', 'REG_SZ', '/d', value]
+    subprocess.run(['wine', 'reg', 'add', SETTINGS_KEY, '/v', name, *arguments, '/f'],
+                   check=True, capture_output=True)
+
+
+def clear_settings():
+    subprocess.run(['wine', 'reg', 'delete', SETTINGS_KEY, '/f'], capture_output=True)
+
+
+def wine_path(path):
+    return subprocess.run(['winepath', '-w', path], check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def expand(word):
+    """8-bit channels whose top bits are the RGB565 word's, so any conversion gives it back."""
+    red, green, blue = word >> 11, (word >> 5) & 0x3F, word & 0x1F
+    return (red << 3 | red >> 2, green << 2 | green >> 4, blue << 3 | blue >> 2)
+
+
+def write_bmp(path, width, height, word_at):
+    """A bottom-up 24-bit BMP whose pixels are the RGB565 words word_at(column, row), expanded."""
+    row_bytes = (width * 3 + 3) & ~3
+    header = struct.pack('<2sIHHIIiiHHIIiiII', b'BM', 54 + row_bytes * height, 0, 0, 54, 40,
+                         width, height, 1, 24, 0, row_bytes * height, 2834, 2834, 0, 0)
+    rows = []
+    for row in reversed(range(height)):
+        line = bytearray()
+        for column in range(width):
+            red, green, blue = expand(word_at(column, row))
+            line += bytes((blue, green, red))
+        line += bytes(row_bytes - len(line))
+        rows.append(bytes(line))
+    with open(path, 'wb') as output:
+        output.write(header + b''.join(rows))
+
+
+def use_picture(path):
+    """Settings that show exactly the picture at path, on flat water (no drops)."""
+    clear_settings()
+    store('Snapshot', 0)
+    store('Wallpaper', 0)
+    store('BG File Name', wine_path(path))
+    store('Tarnwick Style', 0)
 
 
 def screenshot(name):

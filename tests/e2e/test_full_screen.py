@@ -1,15 +1,24 @@
 """The full-screen saver: covers the screen, presents its output, quits on the first touch."""
+import os
+import tempfile
 import time
 
 import harness
 from harness import SaverTestCase, wait_until, xdotool
 
-BLACK = {(0, 0, 0)}
+PICTURE_WORD = 0xC30C  # a colour unlike the root's, exact in RGB565
 
 
 class FullScreen(SaverTestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix='tarnwick-e2e-')
+        cls.picture = os.path.join(cls.folder, 'plain.bmp')
+        harness.write_bmp(cls.picture, 64, 48, lambda column, row: PICTURE_WORD)
+
     def setUp(self):
         super().setUp()
+        harness.use_picture(self.picture)
         harness.paint_root()
         xdotool('mousemove', '600', '400')
         self.width, self.height = harness.screen_size()
@@ -27,7 +36,11 @@ class FullScreen(SaverTestCase):
         self.assertEqual(code, 0)
         return time.monotonic() - began
 
-    def test_covers_the_screen_turns_black_and_ends_on_a_mouse_move(self):
+    def tearDown(self):
+        super().tearDown()
+        harness.clear_settings()
+
+    def test_covers_the_screen_shows_its_picture_and_ends_on_a_mouse_move(self):
         before = harness.screenshot('full_screen_before')
         self.assertEqual(harness.colours(before), {harness.ROOT_RGB})
 
@@ -36,9 +49,10 @@ class FullScreen(SaverTestCase):
         self.assertEqual(window['topmost'], 1)
         self.assertEqual(window['visible'], 1)
 
-        black = wait_until(lambda: harness.colours(harness.screenshot('full_screen_running'))
-                           == BLACK, 5, interval=0.2)
-        self.assertTrue(black, 'the screen did not turn black')
+        shown = {harness.expand(PICTURE_WORD)}
+        presented = wait_until(lambda: harness.colours(harness.screenshot('full_screen_running'))
+                               == shown, 5, interval=0.2)
+        self.assertTrue(presented, 'the screen does not show the picture')
 
         xdotool('mousemove_relative', '--', '50', '0')
         self.assert_ends_within(saver, 2)

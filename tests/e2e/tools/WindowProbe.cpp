@@ -5,25 +5,12 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
-struct Query {
-    const char* className;
-    const char* title;
-    int count;
-};
-
-BOOL CALLBACK Report(HWND window, LPARAM parameter) {
-    auto* query = reinterpret_cast<Query*>(parameter);
-    char className[256] = {};
-    char title[256] = {};
-    GetClassNameA(window, className, sizeof(className));
-    GetWindowTextA(window, title, sizeof(title));
-    if (std::strcmp(className, query->className) != 0 || std::strcmp(title, query->title) != 0) {
-        return TRUE;
-    }
+// Only server-side queries: nothing here sends a message to the window, so a busy or stopped
+// saver cannot hold the probe up.
+void Report(HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);
     DWORD processId = 0;
@@ -33,8 +20,6 @@ BOOL CALLBACK Report(HWND window, LPARAM parameter) {
                 static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)), rect.left,
                 rect.top, rect.right, rect.bottom, (exStyle & WS_EX_TOPMOST) != 0 ? 1 : 0,
                 IsWindowVisible(window) ? 1 : 0, static_cast<unsigned long>(processId));
-    ++query->count;
-    return TRUE;
 }
 
 }  // namespace
@@ -44,8 +29,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: window_probe CLASS TITLE\n");
         return 2;
     }
-    Query query{argv[1], argv[2], 0};
-    EnumWindows(Report, reinterpret_cast<LPARAM>(&query));
-    std::printf("count %d\n", query.count);
+    int count = 0;
+    for (HWND window = FindWindowExA(nullptr, nullptr, argv[1], argv[2]); window != nullptr;
+         window = FindWindowExA(nullptr, window, argv[1], argv[2])) {
+        Report(window);
+        ++count;
+    }
+    std::printf("count %d\n", count);
     return 0;
 }

@@ -7,12 +7,31 @@
 #include "saver/SaverSession.h"
 #include "saver/ScreenSaverProc.h"
 #include "saver/framework/ScreenSaverFramework.h"
+#include "settings/SaverSettings.h"
+#include "tests/win32/background/PictureFiles.h"
 
 namespace {
 
 constexpr char kProcClass[] = "TarnwickTestSaverProc";
 constexpr char kPlainClass[] = "TarnwickTestPlain";
 constexpr COLORREF kPainted = RGB(0x20, 0xC0, 0x40);
+// The background picture of these sessions: one colour, exact in RGB565.
+constexpr std::uint16_t kPictureWord = 0x3A6B;
+
+void StoreNumber(const char* name, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, SettingsKeyPath, &key), ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+}
+
+void StoreText(const char* name, const std::string& text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, SettingsKeyPath, &key), ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+}
 
 void RegisterClasses() {
     static bool registered = false;
@@ -71,6 +90,11 @@ COLORREF PixelAt(HWND window, int x, int y) {
     return colour;
 }
 
+std::uint16_t WordAt(HWND window, int x, int y) {
+    const COLORREF colour = PixelAt(window, x, y);
+    return Rgb565({GetRValue(colour), GetGValue(colour), GetBValue(colour)});
+}
+
 class ScreenSaverProcTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -78,6 +102,14 @@ class ScreenSaverProcTest : public testing::Test {
         // The framework's closing on input belongs to full-screen runs; these windows must not
         // close when the test process changes activation.
         fChildPreview = TRUE;
+        RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+        picturePath_ = scratch_.Path() + "plain.bmp";
+        WriteBytes(picturePath_, BmpBytes(16, 16, [](std::int32_t, std::int32_t) {
+                       return ExpandRgb565(kPictureWord);
+                   }));
+        StoreNumber("Snapshot", 0);
+        StoreNumber("Wallpaper", 0);
+        StoreText("BG File Name", picturePath_);
     }
     void TearDown() override {
         for (HWND window : windows_) {
@@ -87,6 +119,7 @@ class ScreenSaverProcTest : public testing::Test {
         }
         fChildPreview = FALSE;
         EXPECT_EQ(ActiveSession(), nullptr);
+        RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
     }
     HWND Make(const char* className, int width, int height) {
         HWND window = MakeWindow(className, width, height);
@@ -94,6 +127,8 @@ class ScreenSaverProcTest : public testing::Test {
         return window;
     }
     std::vector<HWND> windows_;
+    ScratchFolder scratch_;
+    std::string picturePath_;
 };
 
 TEST_F(ScreenSaverProcTest, OneSessionPerProcessASecondCreateIsIgnored) {
@@ -136,8 +171,14 @@ TEST_F(ScreenSaverProcTest, StartMeasuresTheScreenAndRoundsTheFieldWidth) {
             EXPECT_EQ(surface->width, c.fieldWidth);
             EXPECT_EQ(surface->height, c.clientHeight);
             ASSERT_NE(surface->pixels, nullptr);
-            EXPECT_EQ(surface->Row(c.clientHeight - 1)[c.fieldWidth - 1], 0);
         }
+        // The picture fills the background and the output; the water starts flat.
+        for (const Surface* surface : {&session->outputSurface, &session->backgroundSurface}) {
+            EXPECT_EQ(surface->Row(0)[0], kPictureWord);
+            EXPECT_EQ(surface->Row(c.clientHeight - 1)[c.fieldWidth - 1], kPictureWord);
+        }
+        EXPECT_EQ(session->waterSurfaceA.Row(c.clientHeight - 1)[c.fieldWidth - 1], 0);
+        EXPECT_EQ(session->waterSurfaceB.Row(0)[0], 0);
         DestroyWindow(window);
         EXPECT_EQ(ActiveSession(), nullptr);
     }
@@ -171,9 +212,43 @@ TEST_F(ScreenSaverProcTest, FrameTimerPresentsOtherIdsDoNot) {
     EXPECT_EQ(PixelAt(window, 20, 15), kPainted);
 
     SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
-    // The output surface is black until the background is drawn into it.
-    EXPECT_EQ(PixelAt(window, 0, 0), RGB(0, 0, 0));
-    EXPECT_EQ(PixelAt(window, 39, 29), RGB(0, 0, 0));
+    EXPECT_EQ(WordAt(window, 0, 0), kPictureWord);
+    EXPECT_EQ(WordAt(window, 39, 29), kPictureWord);
+}
+
+TEST_F(ScreenSaverProcTest, AWindowShorterThanTheScreenRunsTheRingsAlone) {
+    StoreNumber("Tarnwick Style", 3);
+    HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    const int screenHeight = GetDeviceCaps(display, VERTRES);
+    DeleteDC(display);
+    struct Case {
+        int clientWidth, clientHeight;
+        std::uint32_t effectMask;
+    };
+    for (const Case& c : {Case{152, 112, FancyEffect}, Case{64, screenHeight - 1, FancyEffect},
+                          Case{64, screenHeight, 3u}, Case{200, screenHeight + 20, 3u}}) {
+        SCOPED_TRACE(testing::Message() << c.clientWidth << " x " << c.clientHeight);
+        HWND window = Make(kProcClass, c.clientWidth, c.clientHeight);
+        SaverSession* session = ActiveSession();
+        ASSERT_NE(session, nullptr);
+        ASSERT_EQ(session->fieldHeight, c.clientHeight);
+        EXPECT_EQ(session->settings.effectMask, c.effectMask);
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(ScreenSaverProcTest, WithoutAPictureTheSessionStaysIdleAndNeverDraws) {
+    StoreText("BG File Name", scratch_.Path() + "missing.bmp");
+    HWND window = Make(kProcClass, 40, 30);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->frameTimerId, 0u);
+    EXPECT_EQ(session->dropTimerId, 0u);
+    EXPECT_EQ(session->outputSurface.pixels, nullptr);
+    EXPECT_TRUE(TimerIdsWithin(window, 120).empty());
+    PaintClient(window, kPainted);
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    EXPECT_EQ(PixelAt(window, 20, 15), kPainted);
 }
 
 TEST_F(ScreenSaverProcTest, DestroyStopsTheSessionAndItsTimers) {

@@ -1,0 +1,152 @@
+// Google Benchmark runner of the water pass: every kernel this CPU runs on every size and field,
+// the streaming time of the same bytes, and the ratios between them.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/water/WaterScenes.h"
+
+namespace {
+
+using waterbench::FieldKind;
+using waterbench::FieldSize;
+using waterbench::Figure;
+using waterbench::Scene;
+using Clock = std::chrono::steady_clock;
+
+// One scene in memory at a time: the benchmarks run in the order they were registered.
+Scene& SceneFor(FieldSize size, FieldKind kind) {
+    static std::unique_ptr<Scene> scene;
+    if (!scene || scene->Size().width != size.width || scene->Size().height != size.height ||
+        scene->Kind() != kind) {
+        scene.reset();
+        scene = std::make_unique<Scene>(size, kind);
+    }
+    return *scene;
+}
+
+double Seconds(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void CountCells(benchmark::State& state, const Scene& scene) {
+    state.counters["ns/cell"] = benchmark::Counter(
+        static_cast<double>(scene.Cells()) * 1e-9,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void StreamBody(benchmark::State& state, FieldSize size, FieldKind kind, const WaterKernel*) {
+    Scene& scene = SceneFor(size, kind);
+    for (auto _ : state) {
+        scene.Stream();
+        benchmark::ClobberMemory();
+    }
+    CountCells(state, scene);
+}
+
+// Each iteration streams the scene's bytes, puts its water back and times one pass; the pass's
+// time is the iteration's, and its ratio to the stream's goes into the counter x_stream.
+void PassBody(benchmark::State& state, FieldSize size, FieldKind kind, const WaterKernel* kernel) {
+    Scene& scene = SceneFor(size, kind);
+    double streamSeconds = 0.0;
+    double passSeconds = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point streamStart = Clock::now();
+        scene.Stream();
+        benchmark::ClobberMemory();
+        const Clock::time_point streamEnd = Clock::now();
+        scene.Restore();
+        const Clock::time_point passStart = Clock::now();
+        scene.Pass(*kernel);
+        benchmark::ClobberMemory();
+        const double pass = Seconds(passStart, Clock::now());
+        streamSeconds += Seconds(streamStart, streamEnd);
+        passSeconds += pass;
+        state.SetIterationTime(pass);
+    }
+    CountCells(state, scene);
+    state.counters["x_stream"] = passSeconds / streamSeconds;
+}
+
+// Collects the median of each benchmark's repetitions as a figure for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void Expect(const std::string& name, const Figure& figure, std::int64_t cells) {
+        expected_[name] = Expected{figure, cells};
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Aggregate ||
+                run.aggregate_name != "median") {
+                continue;
+            }
+            const auto found = expected_.find(run.run_name.function_name);
+            if (found == expected_.end()) {
+                continue;
+            }
+            Figure figure = found->second.figure;
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            figure.nsPerCell = seconds * 1e9 / static_cast<double>(found->second.cells);
+            const auto overStream = run.counters.find("x_stream");
+            figure.overStream = overStream != run.counters.end() ? overStream->second.value : 0.0;
+            figures.push_back(figure);
+        }
+    }
+
+    std::vector<Figure> figures;
+
+  private:
+    struct Expected {
+        Figure figure;
+        std::int64_t cells;
+    };
+    std::map<std::string, Expected> expected_;
+};
+
+void Register(RatioReporter& reporter, const std::string& name, const Figure& figure,
+              FieldSize size, FieldKind kind, const WaterKernel* kernel) {
+    reporter.Expect(name, figure, std::int64_t{size.width} * size.height);
+    benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(
+        name.c_str(), kernel != nullptr ? PassBody : StreamBody, size, kind, kernel);
+    if (kernel != nullptr) {
+        registered->UseManualTime();
+    }
+    registered->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(0.2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RatioReporter reporter;
+    for (FieldSize size : waterbench::kFieldSizes) {
+        const std::string sizeName = waterbench::SizeName(size);
+        Register(reporter, "stream/" + sizeName, Figure{"stream", sizeName, "any", 0.0, 0.0}, size,
+                 FieldKind::kFlat, nullptr);
+        for (FieldKind kind : waterbench::kFieldKinds) {
+            const std::string field = waterbench::FieldName(kind);
+            for (std::int32_t i = 0; i < WaterKernelCount(); ++i) {
+                const WaterKernel& kernel = WaterKernelAt(i);
+                if (kernel.isSupported()) {
+                    Register(reporter,
+                             std::string("pass/") + kernel.name + "/" + sizeName + "/" + field,
+                             Figure{kernel.name, sizeName, field, 0.0, 0.0}, size, kind, &kernel);
+                }
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    waterbench::PrintRatios(reporter.figures);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include "bench/water/WaterScenes.h"
+
+#include <cstdio>
+#include <cstring>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+namespace waterbench {
+
+namespace {
+
+// A small generator of 0 to 32767, so that every run and both builds rain alike.
+class Draws {
+  public:
+    std::int32_t Next() {
+        state_ = state_ * 214013u + 2531011u;
+        return static_cast<std::int32_t>((state_ >> 16) & 0x7FFF);
+    }
+
+  private:
+    std::uint32_t state_ = 12345;
+};
+
+#if defined(__i386__) || defined(__x86_64__)
+#if defined(__i386__)
+__attribute__((force_align_arg_pointer))
+#endif
+__attribute__((target("sse2"))) void
+StreamCells(const std::uint16_t* background, const std::int16_t* current, std::int16_t* previous,
+            std::uint16_t* output, std::size_t cells) {
+    for (std::size_t i = 0; i < cells; i += 8) {
+        const __m128i picture = _mm_load_si128(reinterpret_cast<const __m128i*>(background + i));
+        const __m128i now = _mm_load_si128(reinterpret_cast<const __m128i*>(current + i));
+        const __m128i before = _mm_load_si128(reinterpret_cast<const __m128i*>(previous + i));
+        _mm_store_si128(reinterpret_cast<__m128i*>(previous + i), _mm_adds_epi16(now, before));
+        _mm_store_si128(reinterpret_cast<__m128i*>(output + i), picture);
+    }
+}
+#else
+void StreamCells(const std::uint16_t* background, const std::int16_t* current,
+                 std::int16_t* previous, std::uint16_t* output, std::size_t cells) {
+    for (std::size_t i = 0; i < cells; ++i) {
+        previous[i] = static_cast<std::int16_t>(current[i] + previous[i]);
+        output[i] = background[i];
+    }
+}
+#endif
+
+}  // namespace
+
+const char* FieldName(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::kFlat:
+            return "flat";
+        case FieldKind::kRain:
+            return "rain";
+        case FieldKind::kRandom:
+            return "random";
+    }
+    return "?";
+}
+
+std::string SizeName(FieldSize size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+Scene::Scene(FieldSize size, FieldKind kind)
+    : size_(size),
+      kind_(kind),
+      cells_(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)),
+      first_(cells_),
+      second_(cells_),
+      savedCurrent_(cells_),
+      savedPrevious_(cells_),
+      background_(cells_),
+      output_(cells_) {
+    Draws draws;
+    for (std::size_t i = 0; i < cells_; ++i) {
+        background_.data()[i] = static_cast<std::uint16_t>(draws.Next() * 2 + (draws.Next() & 1));
+    }
+    field_.Init(size.width, size.height, first_.data(), second_.data());
+    field_.SetDampingShift(4);
+    field_.SetRefractionShift(4);
+    if (kind == FieldKind::kRain) {
+        // 200 frames at the default settings: 15 drops of radius 2 and weight 1536 per frame.
+        for (std::int32_t frame = 0; frame < 200; ++frame) {
+            for (std::int32_t drop = 0; drop < 15; ++drop) {
+                const std::int32_t x = draws.Next() % size.width;
+                const std::int32_t y = draws.Next() % size.height;
+                field_.StampDrop(x, y, 2, 1536);
+            }
+            Pass(DispatchedWaterKernel());
+        }
+    } else if (kind == FieldKind::kRandom) {
+        // Rows 0 and height - 1 stay flat, as they always are.
+        const std::size_t width = static_cast<std::size_t>(size.width);
+        for (std::size_t i = width; i < cells_ - width; ++i) {
+            field_.current[i] = static_cast<std::int16_t>(draws.Next() * 2 - 32768);
+            field_.previous[i] = static_cast<std::int16_t>(draws.Next() * 2 - 32768);
+        }
+    }
+    std::memcpy(savedCurrent_.data(), field_.current, cells_ * 2);
+    std::memcpy(savedPrevious_.data(), field_.previous, cells_ * 2);
+}
+
+void Scene::Restore() {
+    field_.current = first_.data();
+    field_.previous = second_.data();
+    std::memcpy(field_.current, savedCurrent_.data(), cells_ * 2);
+    std::memcpy(field_.previous, savedPrevious_.data(), cells_ * 2);
+}
+
+void Scene::Pass(const WaterKernel& kernel) {
+    field_.StepAndRefractWith(kernel, background_.data(), 0, 0, size_.width, size_.height,
+                              output_.data(), 0, 0, 2 * size_.width);
+}
+
+void Scene::Stream() {
+    StreamCells(background_.data(), field_.current, field_.previous, output_.data(), cells_);
+}
+
+void PrintRatios(const std::vector<Figure>& figures) {
+    auto find = [&](const std::string& kernel, const std::string& size,
+                    const std::string& field) -> const Figure* {
+        for (const Figure& f : figures) {
+            if (f.kernel == kernel && f.size == size && f.field == field) {
+                return &f;
+            }
+        }
+        return nullptr;
+    };
+    const std::string dispatched = DispatchedWaterKernel().name;
+    std::printf(
+        "\nWater pass, ns per cell (dispatched kernel: %s); x stream: the pass's time over "
+        "the time to stream its bytes, measured in alternation\n",
+        dispatched.c_str());
+    std::printf("%-10s %-7s %-10s %9s %9s %11s\n", "size", "field", "kernel", "ns/cell", "x stream",
+                "ref/kernel");
+    for (FieldSize size : kFieldSizes) {
+        const std::string sizeName = SizeName(size);
+        if (const Figure* stream = find("stream", sizeName, "any")) {
+            std::printf("%-10s %-7s %-10s %9.3f\n", sizeName.c_str(), "any", "stream",
+                        stream->nsPerCell);
+        }
+        for (FieldKind kind : kFieldKinds) {
+            const Figure* reference = find("reference", sizeName, FieldName(kind));
+            for (std::int32_t i = 0; i < WaterKernelCount(); ++i) {
+                if (const Figure* f = find(WaterKernelAt(i).name, sizeName, FieldName(kind))) {
+                    std::printf("%-10s %-7s %-10s %9.3f %9.2f %11.2f\n", sizeName.c_str(),
+                                FieldName(kind), f->kernel.c_str(), f->nsPerCell, f->overStream,
+                                reference != nullptr ? reference->nsPerCell / f->nsPerCell : 0.0);
+                }
+            }
+        }
+    }
+    std::printf("\nTargets for the dispatched kernel (%s):\n", dispatched.c_str());
+    for (FieldSize size : kFieldSizes) {
+        const std::string sizeName = SizeName(size);
+        const Figure* flat = find(dispatched, sizeName, "flat");
+        const Figure* rain = find(dispatched, sizeName, "rain");
+        const Figure* reference = find("reference", sizeName, "rain");
+        if (flat == nullptr || rain == nullptr || reference == nullptr) {
+            std::printf("%-10s not measured\n", sizeName.c_str());
+            continue;
+        }
+        const double speedUp = reference->nsPerCell / rain->nsPerCell;
+        std::printf(
+            "%-10s flat %.2fx stream (<= 1.5: %s); rain %.2fx stream (<= 4: %s), "
+            "%.1fx faster than the reference (>= 7: %s)\n",
+            sizeName.c_str(), flat->overStream, flat->overStream <= 1.5 ? "met" : "MISSED",
+            rain->overStream, rain->overStream <= 4.0 ? "met" : "MISSED", speedUp,
+            speedUp >= 7.0 ? "met" : "MISSED");
+    }
+}
+
+}  // namespace waterbench

@@ -1,0 +1,87 @@
+// The fields the water benchmarks step, shared by the Google Benchmark runner of the host and the
+// timing runner of the Windows build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "water/WaterField.h"
+#include "water/WaterKernel.h"
+
+namespace waterbench {
+
+enum class FieldKind { kFlat, kRain, kRandom };
+constexpr FieldKind kFieldKinds[] = {FieldKind::kFlat, FieldKind::kRain, FieldKind::kRandom};
+const char* FieldName(FieldKind kind);
+
+struct FieldSize {
+    std::int32_t width;
+    std::int32_t height;
+};
+constexpr FieldSize kFieldSizes[] = {{1920, 1080}, {3840, 2160}};
+std::string SizeName(FieldSize size);
+
+// Cells in a block aligned to a cache line, as the field's rows would be in a tuned program.
+template <typename T>
+class AlignedCells {
+  public:
+    explicit AlignedCells(std::size_t count) : storage_(count * sizeof(T) + 64) {
+        const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+        cells_ = reinterpret_cast<T*>(storage_.data() + ((64 - address % 64) % 64));
+    }
+    T* data() { return cells_; }
+    const T* data() const { return cells_; }
+
+  private:
+    std::vector<unsigned char> storage_;
+    T* cells_;
+};
+
+// One field with its background and output, and a saved state to return to before every pass,
+// so that each measured pass sees the same water.
+class Scene {
+  public:
+    Scene(FieldSize size, FieldKind kind);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    FieldSize Size() const { return size_; }
+    FieldKind Kind() const { return kind_; }
+    std::int64_t Cells() const { return std::int64_t{size_.width} * size_.height; }
+
+    void Restore();
+    void Pass(const WaterKernel& kernel);
+    // Reads background, current and previous and writes previous and output, 16 bytes at a time:
+    // the memory traffic of a pass with no work in it.
+    void Stream();
+
+  private:
+    FieldSize size_;
+    FieldKind kind_;
+    std::size_t cells_;
+    AlignedCells<std::int16_t> first_;
+    AlignedCells<std::int16_t> second_;
+    AlignedCells<std::int16_t> savedCurrent_;
+    AlignedCells<std::int16_t> savedPrevious_;
+    AlignedCells<std::uint16_t> background_;
+    AlignedCells<std::uint16_t> output_;
+    WaterField field_;
+};
+
+// One measured figure: a kernel's pass, or "stream", on a size and field (the stream on "any").
+// A pass also carries its time over the time of a stream of the same scene's bytes, measured in
+// alternation with it, so that the ratio holds while other loads on the machine come and go.
+struct Figure {
+    std::string kernel;
+    std::string size;
+    std::string field;
+    double nsPerCell;
+    double overStream;
+};
+
+// The table of nanoseconds per cell and the ratios the targets are stated in.
+void PrintRatios(const std::vector<Figure>& figures);
+
+}  // namespace waterbench

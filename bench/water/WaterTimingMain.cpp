@@ -1,0 +1,129 @@
+// Timing runner of the water pass for the Windows build, where no Google Benchmark is at hand:
+// the same scenes and figures as the host's benchmark, each the median of repeated timed passes,
+// every pass timed right after a stream of the same bytes. Arguments, if any, are substrings of
+// the figures to measure ("3840x2160/rain", "avx2").
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/water/WaterScenes.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using waterbench::FieldKind;
+using waterbench::FieldSize;
+using waterbench::Figure;
+using waterbench::Scene;
+
+constexpr double kMinimumSeconds = 1.0;
+constexpr std::size_t kMinimumSamples = 9;
+constexpr std::size_t kMaximumSamples = 400;
+
+struct Timing {
+    double nsPerCell;   // median of the timed runs
+    double overStream;  // median ratio of each run to the stream run just before it
+};
+
+double Seconds(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double>(end - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Times run repeatedly, each time after a timed stream of the scene's bytes (when paired) and
+// an untimed call of prepare.
+template <typename Prepare, typename Run>
+Timing Measure(Scene& scene, bool paired, Prepare prepare, Run run) {
+    prepare();
+    run();  // warm-up
+    std::vector<double> runs;
+    std::vector<double> ratios;
+    double total = 0.0;
+    while (runs.size() < kMinimumSamples ||
+           (total < kMinimumSeconds && runs.size() < kMaximumSamples)) {
+        double stream = 0.0;
+        if (paired) {
+            const Clock::time_point streamStart = Clock::now();
+            scene.Stream();
+            stream = Seconds(streamStart, Clock::now());
+        }
+        prepare();
+        const Clock::time_point start = Clock::now();
+        run();
+        const double seconds = Seconds(start, Clock::now());
+        runs.push_back(seconds);
+        if (paired) {
+            ratios.push_back(seconds / stream);
+        }
+        total += seconds;
+    }
+    return Timing{Median(runs) * 1e9 / static_cast<double>(scene.Cells()),
+                  paired ? Median(ratios) : 0.0};
+}
+
+// Arguments: optional substrings; only figures whose name contains one of them are measured.
+bool Wanted(const std::string& name, int argc, char** argv) {
+    if (argc < 2) {
+        return true;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (name.find(argv[i]) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<Figure> figures;
+    for (FieldSize size : waterbench::kFieldSizes) {
+        const std::string sizeName = waterbench::SizeName(size);
+        for (FieldKind kind : waterbench::kFieldKinds) {
+            const std::string field = waterbench::FieldName(kind);
+            std::unique_ptr<Scene> scene;
+            auto sceneNow = [&]() -> Scene& {
+                if (!scene) {
+                    scene = std::make_unique<Scene>(size, kind);
+                }
+                return *scene;
+            };
+            if (kind == FieldKind::kFlat && Wanted("stream/" + sizeName, argc, argv)) {
+                Scene& flat = sceneNow();
+                const Timing timing = Measure(
+                    flat, false, [] {}, [&] { flat.Stream(); });
+                figures.push_back(Figure{"stream", sizeName, "any", timing.nsPerCell, 0.0});
+                std::printf("%-32s %8.3f ns/cell\n", ("stream/" + sizeName).c_str(),
+                            timing.nsPerCell);
+                std::fflush(stdout);
+            }
+            for (std::int32_t i = 0; i < WaterKernelCount(); ++i) {
+                const WaterKernel& kernel = WaterKernelAt(i);
+                const std::string name =
+                    std::string("pass/") + kernel.name + "/" + sizeName + "/" + field;
+                if (!kernel.isSupported() || !Wanted(name, argc, argv)) {
+                    continue;
+                }
+                Scene& current = sceneNow();
+                const Timing timing = Measure(
+                    current, true, [&] { current.Restore(); }, [&] { current.Pass(kernel); });
+                figures.push_back(
+                    Figure{kernel.name, sizeName, field, timing.nsPerCell, timing.overStream});
+                std::printf("%-32s %8.3f ns/cell %6.2fx stream\n", name.c_str(), timing.nsPerCell,
+                            timing.overStream);
+                std::fflush(stdout);
+            }
+        }
+    }
+    waterbench::PrintRatios(figures);
+    return 0;
+}

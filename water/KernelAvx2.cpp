@@ -1,0 +1,128 @@
+#if defined(__i386__) || defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include "water/SseSupport.h"
+#include "water/SweepCells128.h"
+#include "water/WaterKernel.h"
+
+#define WATER_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+namespace water {
+
+namespace {
+
+WATER_AVX2_INLINE __m256i Load16(const std::int16_t* cells) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+}
+
+// As cells128::NextHeights, on four groups; each 128-bit half holds two of them, and the blends'
+// lane patterns repeat in both halves.
+WATER_AVX2_INLINE __m256i NextHeights(__m256i up, __m256i down, __m256i left, __m256i right,
+                                      __m256i previous, __m128i damping) {
+    constexpr int kFirst = 0x11;   // k = 0
+    constexpr int kMiddle = 0x66;  // k = 1, 2
+    constexpr int kLast = 0x88;    // k = 3
+    __m256i sum = _mm256_adds_epi16(up, _mm256_blend_epi16(down, left, kFirst));
+    sum = _mm256_adds_epi16(
+        sum, _mm256_blend_epi16(_mm256_blend_epi16(right, left, kLast), down, kFirst));
+    sum = _mm256_adds_epi16(sum, _mm256_blend_epi16(right, left, kMiddle));
+    const __m256i v = _mm256_subs_epi16(_mm256_srai_epi16(sum, 1), previous);
+    return _mm256_subs_epi16(v, _mm256_sra_epi16(v, damping));
+}
+
+// As cells128::SourceOffsets, for the eight lanes of an interleaving of a 256-bit register.
+WATER_AVX2_INLINE __m256i SourceOffsets(__m256i dyAndHalfDx, __m256i biasedOwn, __m256i rowAndPixel,
+                                        __m256i biasedCount) {
+    const __m256i offset = _mm256_madd_epi16(dyAndHalfDx, rowAndPixel);
+    const __m256i inside = _mm256_cmpgt_epi32(biasedCount, _mm256_add_epi32(biasedOwn, offset));
+    return _mm256_and_si256(offset, inside);
+}
+
+// Writes the output pixels of 16 cells from flat index q.
+WATER_AVX2_INLINE void Refract(__m256i up, __m256i down, __m256i left, __m256i right,
+                               __m128i refraction, std::int32_t q, const SweepSpan& span,
+                               std::uint8_t* output) {
+    const __m256i dy = _mm256_sra_epi16(_mm256_subs_epi16(up, down), refraction);
+    const __m256i halfDx =
+        _mm256_srai_epi16(_mm256_sra_epi16(_mm256_subs_epi16(left, right), refraction), 1);
+    const __m256i moving = _mm256_or_si256(dy, halfDx);
+    if (_mm256_testz_si256(moving, moving)) {
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(output),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span.background + q)));
+        return;
+    }
+    const __m256i rowAndPixel = _mm256_set1_epi32((1 << 16) | span.width);
+    const __m256i biasedCount = _mm256_set1_epi32(cells128::Biased(span.cellCount));
+    // Unpacking works within 128-bit halves: the low interleaving holds cells 0-3 and 8-11.
+    const __m256i biasedLow = _mm256_add_epi32(_mm256_set1_epi32(cells128::Biased(q)),
+                                               _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11));
+    const __m256i biasedHigh = _mm256_add_epi32(biasedLow, _mm256_set1_epi32(4));
+    alignas(32) std::int32_t offset[16];
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(offset),
+        SourceOffsets(_mm256_unpacklo_epi16(dy, halfDx), biasedLow, rowAndPixel, biasedCount));
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(offset + 8),
+        SourceOffsets(_mm256_unpackhi_epi16(dy, halfDx), biasedHigh, rowAndPixel, biasedCount));
+    cells128::FetchPixels<16, true>(span.background + q, offset, output);
+}
+
+template <bool kRefract>
+WATER_AVX2_INLINE void Sweep(const SweepSpan& spanFields) {
+    // A copy whose fields stay in registers (see cells128::SweepCells).
+    const SweepSpan span = spanFields;
+    const std::int16_t* const current = span.current;
+    const std::int32_t width = span.width;
+    const __m128i damping = _mm_cvtsi32_si128(span.dampingCount);
+    const __m128i refraction = _mm_cvtsi32_si128(span.refractionCount);
+    std::int32_t q = span.first;
+    const std::int32_t end = span.first + span.count;
+    std::uint8_t* output = span.output;
+    for (; end - q >= 16; q += 16) {
+        __m256i left = Load16(current + q - 1);
+        if (q == span.first) {
+            left = _mm256_insert_epi16(left, span.firstLeft, 0);
+        }
+        const __m256i up = Load16(current + q - width);
+        const __m256i down = Load16(current + q + width);
+        const __m256i right = Load16(current + q + 1);
+        std::int16_t* const previous = span.previous + q;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(previous),
+                            NextHeights(up, down, left, right, Load16(previous), damping));
+        if constexpr (kRefract) {
+            Refract(up, down, left, right, refraction, q, span, output);
+            output += 32;
+        }
+    }
+    if (q < end) {
+        cells128::SweepCells<kRefract>(span, q, end, output);
+    }
+}
+
+__attribute__((target("avx2"))) WATER_KERNEL_ENTRY void StepHeightsAvx2(const SweepSpan& span) {
+    Sweep<false>(span);
+}
+
+__attribute__((target("avx2"))) WATER_KERNEL_ENTRY void StepAndRefractAvx2(const SweepSpan& span) {
+    Sweep<true>(span);
+}
+
+void RunAvx2(const WaterField& field, const WaterPass& pass) {
+    RunSweep(field, pass, SweepRoutines{StepHeightsAvx2, StepAndRefractAvx2});
+}
+
+bool Avx2Supported() {
+    // The run-time check also asks whether the system saves the 256-bit registers.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && SystemSupportsSse();
+}
+
+}  // namespace
+
+extern const WaterKernel kAvx2Kernel{"avx2", Avx2Supported, RunAvx2};
+
+}  // namespace water
+
+#endif

@@ -1,0 +1,17 @@
+#include <windows.h>
+
+#include "water/SseSupport.h"
+
+// The system reports SSE only when it saves the registers. The query is looked up at run time:
+// the Windows 95/98/Me family may not export it, and then the SIMD kernels stay unused.
+bool SystemSupportsSse() {
+    using FeatureQuery = BOOL(WINAPI*)(DWORD feature);
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (kernel == nullptr) {
+        return false;
+    }
+    const auto isProcessorFeaturePresent = reinterpret_cast<FeatureQuery>(
+        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "IsProcessorFeaturePresent")));
+    return isProcessorFeaturePresent != nullptr &&
+           isProcessorFeaturePresent(PF_XMMI_INSTRUCTIONS_AVAILABLE) != FALSE;
+}

@@ -1,0 +1,88 @@
+#include <algorithm>
+#include <cstring>
+
+#include "water/SweepSpan.h"
+#include "water/WaterArithmetic.h"
+#include "water/WaterField.h"
+#include "water/WaterKernel.h"
+
+namespace water {
+
+namespace {
+
+std::uint8_t* OutputPixel(const WaterPass& pass, std::int32_t column, std::int32_t row) {
+    const std::int64_t offset = (std::int64_t{pass.outY} + (row - pass.y0)) * pass.outStride +
+                                2 * (std::int64_t{pass.outX} + (column - pass.x0));
+    return reinterpret_cast<std::uint8_t*>(pass.output) + offset;
+}
+
+void CopyBackground(const WaterField& field, const WaterPass& pass, std::int32_t row,
+                    std::int32_t firstColumn, std::int32_t endColumn) {
+    if (endColumn > firstColumn) {
+        std::memcpy(OutputPixel(pass, firstColumn, row),
+                    pass.background + std::int64_t{row} * field.width + firstColumn,
+                    2 * static_cast<std::size_t>(endColumn - firstColumn));
+    }
+}
+
+}  // namespace
+
+void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutines& routines) {
+    const std::int64_t outputRowBytes = 2 * std::int64_t{pass.w};
+    const bool outputRowsOverlap =
+        pass.h > 1 &&
+        std::max<std::int64_t>(pass.outStride, -std::int64_t{pass.outStride}) < outputRowBytes;
+    if (field.width > kWidestSweepRow || outputRowsOverlap) {
+        ReferenceWaterKernel().run(field, pass);
+        return;
+    }
+
+    const std::int32_t width = field.width;
+    const std::int32_t lastRow = pass.y0 + pass.h - 1;
+    const std::int32_t sweepEnd = width * (field.height - 1);
+    // Groups are refracted when their first column lies in x0 .. x0 + w - 4; the region's other
+    // columns (at most 3 on either side) keep the plain background.
+    const std::int32_t refractFirst = (pass.x0 + 3) & ~3;
+    const std::int32_t refractEnd = std::max(refractFirst, ((pass.x0 + pass.w - 4) & ~3) + 4);
+
+    SweepSpan span{};
+    span.current = field.current;
+    span.previous = field.previous;
+    span.width = width;
+    span.dampingCount = LaneShiftCount(field.dampingShift);
+    span.refractionCount = LaneShiftCount(field.refractionShift);
+    span.background = pass.background;
+    span.cellCount = field.cellCount;
+    // The first cell of the sweep has 0 for its left neighbour; every other cell the one before.
+    auto run = [&](void (*routine)(const SweepSpan&), std::int32_t first, std::int32_t end) {
+        if (end > first) {
+            span.first = first;
+            span.count = end - first;
+            span.firstLeft = first == width ? std::int16_t{0} : field.current[first - 1];
+            routine(span);
+        }
+    };
+
+    // Rows 0 and height - 1 are never stepped; in the region they show the plain background.
+    if (pass.y0 == 0) {
+        CopyBackground(field, pass, 0, pass.x0, pass.x0 + pass.w);
+    }
+    // Heights-only stretches run on across rows; each region row is refracted as it is stepped.
+    std::int32_t pending = width;
+    const std::int32_t lastSweptRow = std::min(lastRow, field.height - 2);
+    for (std::int32_t row = std::max(pass.y0, 1); row <= lastSweptRow; ++row) {
+        const std::int32_t rowStart = row * width;
+        run(routines.stepHeights, pending, rowStart + refractFirst);
+        CopyBackground(field, pass, row, pass.x0, refractFirst);
+        CopyBackground(field, pass, row, refractEnd, pass.x0 + pass.w);
+        span.output = OutputPixel(pass, refractFirst, row);
+        run(routines.stepAndRefract, rowStart + refractFirst, rowStart + refractEnd);
+        pending = rowStart + refractEnd;
+    }
+    run(routines.stepHeights, pending, sweepEnd);
+    if (lastRow == field.height - 1) {
+        CopyBackground(field, pass, lastRow, pass.x0, pass.x0 + pass.w);
+    }
+}
+
+}  // namespace water

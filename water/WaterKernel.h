@@ -1,0 +1,40 @@
+// The implementations of the step-and-refract pass: a portable reference that states the
+// arithmetic plainly, and SIMD kernels that must match it bit for bit. The program uses the
+// dispatched one; tests and benchmarks run each by name.
+#pragma once
+
+#include <cstdint>
+
+struct WaterField;
+
+// The arguments of one pass, already checked against the field.
+struct WaterPass {
+    const std::uint16_t* background;
+    std::int32_t x0;
+    std::int32_t y0;
+    std::int32_t w;
+    std::int32_t h;
+    std::uint16_t* output;
+    std::int32_t outX;
+    std::int32_t outY;
+    std::int32_t outStride;
+};
+
+struct WaterKernel {
+    const char* name;
+    bool (*isSupported)();  // whether this CPU (and its system) can run the kernel
+    // The background copy and the sweep; the caller checks the arguments and swaps the buffers.
+    void (*run)(const WaterField& field, const WaterPass& pass);
+};
+
+// Every kernel of this build, the reference first, the rest in rising order of preference.
+std::int32_t WaterKernelCount();
+const WaterKernel& WaterKernelAt(std::int32_t index);
+
+// The kernel of that name if this CPU can run it, otherwise null.
+const WaterKernel* FindWaterKernel(const char* name);
+
+// The most preferred kernel this CPU can run, chosen on the first call.
+const WaterKernel& DispatchedWaterKernel();
+
+const WaterKernel& ReferenceWaterKernel();

@@ -1,0 +1,118 @@
+// The pass stated plainly, cell by cell, in the order the SIMD kernels must reproduce.
+#include <cstring>
+
+#include "water/WaterArithmetic.h"
+#include "water/WaterField.h"
+#include "water/WaterKernel.h"
+
+namespace water {
+
+namespace {
+
+// Output addresses are formed as byte offsets from the output pointer: the stride need not be
+// a multiple of 2, and the first row of the sweep may lie outside the output.
+void StorePixel(std::uint16_t* output, std::int64_t byteOffset, std::uint16_t pixel) {
+    std::memcpy(reinterpret_cast<std::uint8_t*>(output) + byteOffset, &pixel, sizeof pixel);
+}
+
+void CopyBackground(const WaterField& field, const WaterPass& pass) {
+    for (std::int32_t r = pass.y0; r < pass.y0 + pass.h; ++r) {
+        const std::uint16_t* source = pass.background + std::int64_t{r} * field.width + pass.x0;
+        const std::int64_t rowOffset = (std::int64_t{pass.outY} + (r - pass.y0)) * pass.outStride +
+                                       2 * std::int64_t{pass.outX};
+        std::memcpy(reinterpret_cast<std::uint8_t*>(pass.output) + rowOffset, source,
+                    2 * static_cast<std::size_t>(pass.w));
+    }
+}
+
+// The four neighbours of a cell summed with saturation after each addition, in the order its
+// position k in the group of 4 dictates.
+std::int16_t NeighbourSum(std::int32_t k, std::int16_t up, std::int16_t down, std::int16_t left,
+                          std::int16_t right) {
+    std::int16_t sum = 0;
+    switch (k) {
+        case 0:
+            sum = AddSat(AddSat(AddSat(AddSat(sum, left), up), down), right);
+            break;
+        case 3:
+            sum = AddSat(AddSat(AddSat(AddSat(sum, up), down), left), right);
+            break;
+        default:
+            sum = AddSat(AddSat(AddSat(AddSat(sum, up), down), right), left);
+            break;
+    }
+    return sum;
+}
+
+void Sweep(const WaterField& field, const WaterPass& pass) {
+    const std::int16_t* const current = field.current;
+    std::int16_t* const previous = field.previous;
+    const std::int32_t width = field.width;
+    const std::int32_t cellCount = field.cellCount;
+    const std::int32_t damping = LaneShiftCount(field.dampingShift);
+    const std::int32_t refraction = LaneShiftCount(field.refractionShift);
+    const std::int32_t lastGroupColumn = pass.x0 + pass.w - 4;
+    const std::int32_t lastRow = pass.y0 + pass.h - 1;
+
+    // Output pixel of field cell (0, 1); it follows the sweep 2 bytes per cell.
+    std::int64_t outOffset = (std::int64_t{pass.outY} - pass.y0 + 1) * pass.outStride +
+                             2 * (std::int64_t{pass.outX} - pass.x0);
+    std::int32_t column = 0;
+    std::int32_t row = 1;
+    for (std::int32_t p = width; p <= width * (field.height - 1) - 4; p += 4) {
+        const bool inRegion =
+            pass.x0 <= column && column <= lastGroupColumn && pass.y0 <= row && row <= lastRow;
+        for (std::int32_t k = 0; k < 4; ++k) {
+            const std::int32_t q = p + k;
+            const std::int16_t up = current[q - width];
+            const std::int16_t down = current[q + width];
+            const std::int16_t left = q == width ? std::int16_t{0} : current[q - 1];
+            const std::int16_t right = current[q + 1];
+
+            const std::int16_t half = ShiftRight(NeighbourSum(k, up, down, left, right), 1);
+            const std::int16_t v = SubSat(half, previous[q]);
+            previous[q] = SubSat(v, ShiftRight(v, damping));
+
+            if (!inRegion) {
+                continue;
+            }
+            const std::int32_t dy = ShiftRight(SubSat(up, down), refraction);
+            const std::int32_t dx = ShiftRight(SubSat(left, right), refraction);
+            if (dy == 0 && (dx == 0 || dx == 1)) {
+                continue;
+            }
+            // dx becomes a byte offset with its lowest bit cleared: half of dx, rounded down,
+            // in pixels.
+            const std::int64_t source = q + std::int64_t{dy} * width + (dx & ~1) / 2;
+            if (source >= 0 && source < cellCount) {
+                StorePixel(pass.output, outOffset + 2 * k, pass.background[source]);
+            }
+        }
+        outOffset += 8;
+        column += 4;
+        if (column == width) {
+            outOffset += pass.outStride - 2 * std::int64_t{width};
+            column = 0;
+            ++row;
+        }
+    }
+}
+
+void RunReference(const WaterField& field, const WaterPass& pass) {
+    CopyBackground(field, pass);
+    Sweep(field, pass);
+}
+
+bool AlwaysSupported() {
+    return true;
+}
+
+}  // namespace
+
+extern const WaterKernel kReferenceKernel{"reference", AlwaysSupported, RunReference};
+
+}  // namespace water
+
+const WaterKernel& ReferenceWaterKernel() {
+    return water::kReferenceKernel;
+}
