@@ -14,7 +14,3 @@ SaverSession::~SaverSession() {
     backgroundSurface.Release();
     outputSurface.Release();
 }
-
-void SaverSession::DropTick() {
-    // No effect appends drops yet, so a drop tick has nothing to stamp.
-}

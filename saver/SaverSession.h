@@ -7,7 +7,10 @@
 #include "effects/GrowableList.h"
 #include "platform/PlatformHandles.h"
 #include "raster/Surface.h"
+#include "saver/ProgramSounds.h"
 #include "settings/SaverSettings.h"
+
+struct DropBatch;
 
 // Window timers of the saver window.
 constexpr std::uint32_t kFrameTimerId = 1;
@@ -28,6 +31,27 @@ class SaverSession {
     void Stop();
     // A WM_TIMER of the saver window.
     void OnTimer(std::uint32_t timerId);
+
+    // The drop timer's work (OnTimer calls it): a fresh batch from the enabled effects, stamped
+    // into the process's water field.
+    void DropTick();
+    // The drops of one tick, effect by effect (rain, rebound, fancy), each followed by its
+    // chance re-seed; a re-seed shows from the next tick on.
+    void GatherDrops(DropBatch& batch);
+
+    // Rain: rainCount drops at random cells every tick.
+    void SeedRain();
+    void AddRainDrops(DropBatch& batch);
+    // Rebound: walkers that run from edge to edge, one drop each per tick.
+    void SeedRebound();
+    void AddReboundDrops(DropBatch& batch);
+    // Fancy: rings of drops tracing a curve about the centre.
+    void SeedFancy();
+    void AddFancyDrops(DropBatch& batch);
+
+    // The frame tick's sound cues, which come before its water step: now and then a long rain
+    // sound (which makes the rain heavier) and a short drip, through play.
+    void PlaySoundCues(SoundPlayer play);
 
     SaverSettings settings;
     HWND window;
@@ -60,7 +84,6 @@ class SaverSession {
 
   private:
     void FrameTick();
-    void DropTick();
 };
 
 // The working width for a client width: the next multiple of 4 at or above it, because the water

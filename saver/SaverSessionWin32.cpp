@@ -67,6 +67,11 @@ void SaverSession::Start() {
     water.SetDampingShift(settings.waveSize);
     water.SetRefractionShift(settings.waveDepth);
 
+    // All three are seeded whatever the mask says: a preview still draws the same sequence.
+    SeedRain();
+    SeedRebound();
+    SeedFancy();
+
     frameTimerId = StartTimer(window, kFrameTimerId, kFrameTimerPeriodMs);
     dropTimerId = StartTimer(window, kDropTimerId, kDropTimerPeriodMs);
 
@@ -105,6 +110,7 @@ void SaverSession::OnTimer(std::uint32_t timerId) {
 }
 
 void SaverSession::FrameTick() {
+    PlaySoundCues(&PlayProgramSound);
     if (fieldWidth <= 0 || fieldHeight <= 0) {
         return;
     }

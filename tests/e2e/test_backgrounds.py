@@ -1,5 +1,6 @@
 """The saver shows the chosen background: a BMP or JPEG, the desktop snapshot, the wallpaper."""
 import os
+import struct
 import subprocess
 import tempfile
 import time

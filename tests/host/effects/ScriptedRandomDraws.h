@@ -6,13 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "effects/RandomGenerator.h"
 
 class ScriptedRandomDraws {
   public:
-    ScriptedRandomDraws(std::initializer_list<std::int32_t> draws) : draws_(draws) {
+    ScriptedRandomDraws(std::initializer_list<std::int32_t> draws)
+        : ScriptedRandomDraws(std::vector<std::int32_t>(draws)) {}
+    explicit ScriptedRandomDraws(std::vector<std::int32_t> draws) : draws_(std::move(draws)) {
         SetRandomDrawSource(&ScriptedRandomDraws::Next, this);
     }
     ~ScriptedRandomDraws() { SetRandomDrawSource(nullptr, nullptr); }
