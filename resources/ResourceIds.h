@@ -4,3 +4,21 @@
 #define IDI_SAVER 100
 #define IDS_DESCRIPTION 1
 #define IDD_SETTINGS 2003
+#define IDB_BANNER 129
+
+// Controls of the settings dialog; -1 marks those the code never addresses.
+#define IDC_UNADDRESSED -1
+#define IDC_BANNER 1002
+#define IDC_DESKTOP_SNAPSHOT 1005
+#define IDC_CURRENT_WALLPAPER 1006
+#define IDC_OWN_PICTURE 1007
+#define IDC_PICTURE_FILE 1008
+#define IDC_BROWSE 1009
+#define IDC_WAVE_SIZE 1010
+#define IDC_WAVE_DEPTH 1011
+#define IDC_DROP_SIZE 1012
+#define IDC_DROP_WEIGHT 1013
+#define IDC_SOUND_EFFECTS 1014
+#define IDC_RAIN_EFFECT 1015
+#define IDC_REBOUND_EFFECT 1016
+#define IDC_FANCY_EFFECT 1017

@@ -1,9 +1,231 @@
-// The settings dialog shown in the settings mode.
+// The settings dialog shown in the settings mode: loads its own record when it opens, shows it in
+// the controls and stores it on OK.
 #include <windows.h>
 
 #include <commctrl.h>
+#include <commdlg.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "resources/ResourceIds.h"
 #include "saver/framework/ScreenSaverFramework.h"
+#include "settings/SaverSettings.h"
+
+namespace {
+
+struct EffectBox {
+    int id;
+    std::uint32_t bit;
+};
+constexpr EffectBox kEffectBoxes[] = {
+    {IDC_RAIN_EFFECT, RainEffect},
+    {IDC_REBOUND_EFFECT, ReboundEffect},
+    {IDC_FANCY_EFFECT, FancyEffect},
+};
+
+struct SliderRange {
+    int id;
+    int minimum;
+    int maximum;
+};
+constexpr SliderRange kSliderRanges[] = {
+    {IDC_WAVE_SIZE, 2, 8},
+    {IDC_WAVE_DEPTH, 2, 8},
+    {IDC_DROP_SIZE, 1, 7},
+    {IDC_DROP_WEIGHT, 3, 9},
+};
+
+// The slider shows the drop weight in these units.
+constexpr std::int32_t kDropWeightUnit = 256;
+
+// The open-file dialog's earlier structure layout, without the trailing reserved fields.
+constexpr DWORD kOpenFileNameSize =
+    offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(OPENFILENAMEA::lpTemplateName);
+static_assert(sizeof(void*) != 4 || kOpenFileNameSize == 76, "the 32-bit layout is 76 bytes");
+constexpr DWORD kOpenFileFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+static_assert(kOpenFileFlags == 0x81004, "explorer style, existing files, no read-only box");
+constexpr char kPictureFilter[] =
+    "JPEG Files (*.jpg)\0*.jpg\0BMP Files (*.bmp)\0*.bmp\0All Files (*.*)\0*.*\0";
+constexpr char kBrowseTitle[] = "Select a picture";
+
+LRESULT SendItem(HWND dialog, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return SendDlgItemMessageA(dialog, id, message, wParam, lParam);
+}
+
+bool IsChecked(HWND dialog, int id) {
+    return SendItem(dialog, id, BM_GETCHECK) == BST_CHECKED;
+}
+
+void SetChecked(HWND dialog, int id, bool checked) {
+    SendItem(dialog, id, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// A trackbar's range and position are LONG values.
+int SliderValue(HWND dialog, int id, UINT message) {
+    return static_cast<int>(SendItem(dialog, id, message));
+}
+
+// The depth slider runs the other way: "Shallow" on the left is the largest shift.
+int MirroredOnSlider(HWND dialog, int id, std::int32_t value) {
+    const std::int64_t minimum = SliderValue(dialog, id, TBM_GETRANGEMIN);
+    const std::int64_t maximum = SliderValue(dialog, id, TBM_GETRANGEMAX);
+    // Clamped here, as the trackbar would, so that a hand-edited value cannot overflow.
+    std::int64_t mirrored = minimum + maximum - value;
+    if (mirrored < minimum) {
+        mirrored = minimum;
+    } else if (mirrored > maximum) {
+        mirrored = maximum;
+    }
+    return static_cast<int>(mirrored);
+}
+
+void SetPictureEdit(HWND dialog, const char* path) {
+    SendItem(dialog, IDC_PICTURE_FILE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    SendItem(dialog, IDC_PICTURE_FILE, EM_SETSEL, 0, -1);
+}
+
+void EnablePictureChoice(HWND dialog, bool enabled) {
+    EnableWindow(GetDlgItem(dialog, IDC_PICTURE_FILE), enabled ? TRUE : FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_BROWSE), enabled ? TRUE : FALSE);
+}
+
+// The dialog's one piece of state: its own record, loaded when it opens.
+class SettingsDialog {
+  public:
+    void OnInitDialog(HWND dialog);
+    INT_PTR OnCommand(HWND dialog, WPARAM wParam);
+    void OnDestroy(HWND dialog);
+
+  private:
+    void ChooseBackground(HWND dialog, std::uint32_t snapshot, std::uint32_t wallpaper);
+    INT_PTR StoreAndClose(HWND dialog);
+    void BrowseForPicture(HWND dialog);
+    // A text longer than the field keeps its first kPictureFileBytes - 1 characters.
+    void ReadPictureEdit(HWND dialog) {
+        SendItem(dialog, IDC_PICTURE_FILE, WM_GETTEXT, sizeof(settings.pictureFile),
+                 reinterpret_cast<LPARAM>(settings.pictureFile));
+    }
+
+    SaverSettings settings;
+};
+
+void SettingsDialog::OnInitDialog(HWND dialog) {
+    settings = SaverSettings{};
+    settings.Load();
+
+    for (const EffectBox& box : kEffectBoxes) {
+        SetChecked(dialog, box.id, (settings.effectMask & box.bit) != 0);
+    }
+    SetChecked(dialog, IDC_SOUND_EFFECTS, settings.soundEffects != 0);
+
+    SetPictureEdit(dialog, settings.pictureFile);
+
+    // The same precedence as the saver's: the snapshot over the wallpaper over the file.
+    int chosen = IDC_OWN_PICTURE;
+    if (settings.snapshot != 0) {
+        chosen = IDC_DESKTOP_SNAPSHOT;
+    } else if (settings.wallpaper != 0) {
+        chosen = IDC_CURRENT_WALLPAPER;
+    }
+    SetChecked(dialog, chosen, true);
+    EnablePictureChoice(dialog, chosen == IDC_OWN_PICTURE);
+
+    for (const SliderRange& slider : kSliderRanges) {
+        SendItem(dialog, slider.id, TBM_SETRANGE, TRUE, MAKELPARAM(slider.minimum, slider.maximum));
+    }
+    // The trackbar puts a position outside its range at the nearer end.
+    SendItem(dialog, IDC_WAVE_SIZE, TBM_SETPOS, TRUE, settings.waveSize);
+    SendItem(dialog, IDC_WAVE_DEPTH, TBM_SETPOS, TRUE,
+             MirroredOnSlider(dialog, IDC_WAVE_DEPTH, settings.waveDepth));
+    SendItem(dialog, IDC_DROP_SIZE, TBM_SETPOS, TRUE, settings.dropSize);
+    SendItem(dialog, IDC_DROP_WEIGHT, TBM_SETPOS, TRUE, settings.dropWeight / kDropWeightUnit);
+}
+
+// The notification code in the high word is not examined.
+INT_PTR SettingsDialog::OnCommand(HWND dialog, WPARAM wParam) {
+    switch (LOWORD(wParam)) {
+        case IDOK:
+            return StoreAndClose(dialog);
+        case IDCANCEL:
+            return EndDialog(dialog, 0);
+        case IDC_DESKTOP_SNAPSHOT:
+            ChooseBackground(dialog, 1, 0);
+            return TRUE;
+        case IDC_CURRENT_WALLPAPER:
+            ChooseBackground(dialog, 0, 1);
+            return TRUE;
+        case IDC_OWN_PICTURE:
+            ChooseBackground(dialog, 0, 0);
+            return TRUE;
+        case IDC_BROWSE:
+            BrowseForPicture(dialog);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+void SettingsDialog::OnDestroy(HWND) {}
+
+void SettingsDialog::ChooseBackground(HWND dialog, std::uint32_t snapshot,
+                                      std::uint32_t wallpaper) {
+    EnablePictureChoice(dialog, snapshot == 0 && wallpaper == 0);
+    settings.snapshot = snapshot;
+    settings.wallpaper = wallpaper;
+    ReadPictureEdit(dialog);
+}
+
+// The background flags are not read here: they hold what the load or the last background button
+// put there.
+INT_PTR SettingsDialog::StoreAndClose(HWND dialog) {
+    for (const EffectBox& box : kEffectBoxes) {
+        if (IsChecked(dialog, box.id)) {
+            settings.effectMask |= box.bit;
+        } else {
+            settings.effectMask &= ~box.bit;
+        }
+    }
+    settings.soundEffects = IsChecked(dialog, IDC_SOUND_EFFECTS) ? 1 : 0;
+    ReadPictureEdit(dialog);
+    settings.waveSize = SliderValue(dialog, IDC_WAVE_SIZE, TBM_GETPOS);
+    settings.waveDepth = SliderValue(dialog, IDC_WAVE_DEPTH, TBM_GETRANGEMIN) +
+                         SliderValue(dialog, IDC_WAVE_DEPTH, TBM_GETRANGEMAX) -
+                         SliderValue(dialog, IDC_WAVE_DEPTH, TBM_GETPOS);
+    settings.dropSize = SliderValue(dialog, IDC_DROP_SIZE, TBM_GETPOS);
+    settings.dropWeight = SliderValue(dialog, IDC_DROP_WEIGHT, TBM_GETPOS) * kDropWeightUnit;
+    settings.Save();
+    return EndDialog(dialog, 0);
+}
+
+// Starts from the record's path: text typed since the last background button is not taken.
+void SettingsDialog::BrowseForPicture(HWND dialog) {
+    char file[kPictureFileBytes] = {};
+    std::memcpy(file, settings.pictureFile, strnlen(settings.pictureFile, sizeof(file) - 1));
+
+    OPENFILENAMEA request{};
+    request.lStructSize = kOpenFileNameSize;
+    request.hwndOwner = dialog;
+    request.hInstance = hMainInstance;
+    request.lpstrFilter = kPictureFilter;
+    request.nFilterIndex = 0;
+    request.lpstrFile = file;
+    request.nMaxFile = sizeof(file);
+    request.lpstrTitle = kBrowseTitle;
+    request.Flags = kOpenFileFlags;
+    if (!GetOpenFileNameA(&request)) {
+        return;
+    }
+    file[sizeof(file) - 1] = '\0';
+    SetPictureEdit(dialog, file);
+    std::memcpy(settings.pictureFile, file, sizeof(file));
+}
+
+// The settings run shows the dialog once; its record lives here for that time.
+SettingsDialog settingsDialog;
+
+}  // namespace
 
 BOOL WINAPI RegisterDialogClasses(HANDLE) {
     InitCommonControls();
@@ -17,16 +239,15 @@ BOOL WINAPI RegisterDialogClasses(HANDLE) {
 INT_PTR WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
+            settingsDialog.OnInitDialog(dialog);
             return TRUE;
         case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                EndDialog(dialog, LOWORD(wParam));
-                return TRUE;
-            }
-            return FALSE;
-        case WM_CLOSE:
-            EndDialog(dialog, IDCANCEL);
+            return settingsDialog.OnCommand(dialog, wParam);
+        case WM_DESTROY:
+            settingsDialog.OnDestroy(dialog);
             return TRUE;
+        case WM_CLOSE:
+            return EndDialog(dialog, 0);
         default:
             return FALSE;
     }

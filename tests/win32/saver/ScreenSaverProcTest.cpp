@@ -9,6 +9,7 @@
 #include "saver/framework/ScreenSaverFramework.h"
 #include "settings/SaverSettings.h"
 #include "tests/win32/background/PictureFiles.h"
+#include "tests/win32/background/ProcessResources.h"
 
 namespace {
 
@@ -297,6 +298,28 @@ TEST_F(ScreenSaverProcTest, EmptyClientAreaRunsTicksWithoutDrawing) {
     SendMessageA(window, WM_TIMER, kDropTimerId, 0);
     DestroyWindow(window);
     EXPECT_EQ(ActiveSession(), nullptr);
+}
+
+// A short soak: many frame and drop ticks with all three effects hold no platform objects.
+// Sounds stay off: the platform's player keeps threads of its own once it has played.
+TEST_F(ScreenSaverProcTest, TicksLeaveNoPlatformObjectsBehind) {
+    StoreNumber("Sound Effects", 0);
+    StoreNumber("Tarnwick Style", 7);
+    // As tall as the screen, so the preview rule keeps all three effects.
+    HWND window = Make(kProcClass, 320, GetSystemMetrics(SM_CYSCREEN));
+    ASSERT_NE(ActiveSession(), nullptr);
+    for (int tick = 0; tick < 20; ++tick) {  // first use of each path allocates for good
+        SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+        SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    }
+    const ProcessResources before = CountProcessResources();
+    for (int tick = 0; tick < 1000; ++tick) {
+        SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+        if (tick % 5 == 0) {
+            SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+        }
+    }
+    EXPECT_EQ(CountProcessResources(), before);
 }
 
 }  // namespace

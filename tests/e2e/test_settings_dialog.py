@@ -1,0 +1,173 @@
+"""The settings mode: the dialog on the screen, used with the mouse and the keyboard."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+
+import harness
+from harness import SaverTestCase, wait_until, xdotool
+
+TITLE = 'Tarnwick Screensaver Settings'
+BROWSE_TITLE = 'Select a picture'
+KEY = r'HKCU\Software\Tarnwick Screensaver'
+
+OK = 1
+RAIN_EFFECT = 1015
+PICTURE_FILE = 1008
+BROWSE = 1009
+
+DEFAULTS = {'Tarnwick Style': 7, 'Snapshot': 0, 'Wallpaper': 1, 'Sound Effects': 1,
+            'Tarnwick Size': 4, 'Tarnwick Depth': 4, 'Drop Size': 2, 'Drop Weight': 1536}
+
+
+def control_probe():
+    # Built next to window_probe.
+    return os.path.join(os.path.dirname(harness.ARGS.probe), 'control_probe.exe')
+
+
+def control(control_id, title=TITLE):
+    """One control of the dialog titled title: its screen rectangle, state and text, or None."""
+    line = harness.run_wine(control_probe(), title, str(control_id)).stdout.split('\n')[0]
+    match = re.match(r'control (-?\d+) (-?\d+) (-?\d+) (-?\d+) enabled=(\d) checked=(\d+) '
+                     r'text=(.*)$', line.rstrip('\r'))
+    if not match:
+        return None
+    return {'rect': tuple(int(value) for value in match.groups()[:4]),
+            'enabled': match.group(5) == '1', 'checked': int(match.group(6)),
+            'text': match.group(7)}
+
+
+def stored():
+    """The values under the key as {name: int or str}, or None when there is no key."""
+    result = subprocess.run(['wine', 'reg', 'query', KEY], capture_output=True, text=True)
+    if result.returncode != 0:
+        return None
+    values = {}
+    for line in result.stdout.splitlines():
+        match = re.match(r'^ {4}(.+?) {4}(REG_\w+) {4}(.*)$', line.rstrip('\r'))
+        if match:
+            name, kind, data = match.groups()
+            values[name] = int(data, 16) if kind == 'REG_DWORD' else data
+    return values
+
+
+def store(name, value):
+    subprocess.run(['wine', 'reg', 'add', KEY, '/v', name, '/t', 'REG_DWORD', '/d', str(value),
+                    '/f'], check=True, capture_output=True)
+
+
+def remove_store():
+    subprocess.run(['wine', 'reg', 'delete', KEY, '/f'], capture_output=True)
+
+
+def x_windows_titled(title):
+    """The display's windows with exactly that title (Wine names its top-level X windows)."""
+    result = subprocess.run(['xdotool', 'search', '--name', '^%s$' % title], capture_output=True,
+                            text=True)
+    return result.stdout.split()
+
+
+def click(control_id):
+    left, top, right, bottom = control(control_id)['rect']
+    xdotool('mousemove', str((left + right) // 2), str((top + bottom) // 2), 'click', '1')
+
+
+class SettingsDialog(SaverTestCase):
+    def setUp(self):
+        super().setUp()
+        remove_store()
+        harness.paint_root()
+        self.assertEqual(x_windows_titled(TITLE), [], 'a settings dialog is still open')
+
+    def tearDown(self):
+        super().tearDown()
+        remove_store()
+
+    def open(self, *arguments):
+        saver = self.start(*arguments)
+        # Seen from X first: a Wine program started while the saver's own start brings up Wine's
+        # desktop process (gone whenever the prefix was idle for a second) can hang.
+        self.assertTrue(wait_until(lambda: x_windows_titled(TITLE), 15, interval=0.1),
+                        'no window titled "%s" on the display' % TITLE)
+        found = harness.windows('#32770', TITLE)
+        self.assertEqual(len(found), 1, 'no dialog titled "%s"' % TITLE)
+        # The controls have their state once the check boxes answer.
+        self.assertTrue(wait_until(lambda: control(RAIN_EFFECT), 5))
+        return saver, found[0]
+
+    def assert_ends(self, saver):
+        self.assertEqual(saver.exit_code_within(5), 0, 'the settings run did not end')
+        self.assertEqual(harness.windows('#32770', TITLE), [])
+
+    def test_c_and_no_argument_show_the_dialog_with_its_banner(self):
+        for arguments in (['/c'], []):
+            with self.subTest(arguments=arguments):
+                saver, window = self.open(*arguments)
+                self.assertEqual(window['visible'], 1)
+                left, top, right, bottom = window['rect']
+                shot = harness.screenshot('settings_dialog_screen')
+                crop = '%dx%d+%d+%d' % (right - left, bottom - top, left, top)
+                if arguments == ['/c']:
+                    subprocess.run(['convert', shot, '-crop', crop, '+repage',
+                                    os.path.join(harness.ARGS.out, 'settings_dialog.png')],
+                                   check=True)
+                # The banner: the top of the client area is water blue.
+                banner = '300x60+%d+%d' % (left + 10, top + 30)
+                blue = [c for c in harness.colours(shot, banner) if c[2] > c[0] + 80]
+                self.assertGreater(len(blue), 100, 'no blue banner at the top of the dialog')
+                xdotool('key', 'Escape')
+                self.assert_ends(saver)
+
+    def test_clearing_rain_effect_with_a_click_and_enter_stores_style_6(self):
+        saver, _ = self.open('/c')
+        self.assertEqual(control(RAIN_EFFECT)['checked'], 1)
+        click(RAIN_EFFECT)
+        self.assertTrue(wait_until(lambda: control(RAIN_EFFECT)['checked'] == 0, 3),
+                        'the click did not clear "Rain Effect"')
+        xdotool('key', 'Return')
+        self.assert_ends(saver)
+        self.assertEqual(stored(), dict(DEFAULTS, **{'Tarnwick Style': 6}))
+
+    def test_escape_stores_nothing(self):
+        saver, _ = self.open('/c')
+        click(RAIN_EFFECT)
+        self.assertTrue(wait_until(lambda: control(RAIN_EFFECT)['checked'] == 0, 3))
+        xdotool('key', 'Escape')
+        self.assert_ends(saver)
+        # Opening the dialog made the key; nothing was written into it.
+        self.assertEqual(stored(), {})
+
+    def test_browse_opens_select_a_picture_and_enter_puts_the_path_in_the_edit(self):
+        folder = tempfile.mkdtemp(prefix='tarnwick-e2e-')
+        self.addCleanup(shutil.rmtree, folder, True)
+        picture = os.path.join(folder, 'lake.bmp')
+        with open(picture, 'wb') as output:
+            output.write(b'BM')
+        path = subprocess.run(['winepath', '-w', picture], check=True, capture_output=True,
+                              text=True).stdout.strip()
+        store('Snapshot', 0)
+        store('Wallpaper', 0)
+
+        saver, _ = self.open('/c')
+        self.assertTrue(control(BROWSE)['enabled'])
+        click(BROWSE)
+        found = wait_until(lambda: harness.windows('#32770', BROWSE_TITLE), 10, interval=0.2)
+        self.assertEqual(len(found), 1, 'no open-file dialog titled "%s"' % BROWSE_TITLE)
+        # The file name box has the focus.
+        self.assertTrue(wait_until(lambda: control(0x47C, BROWSE_TITLE), 5))
+        xdotool('type', '--delay', '20', path)
+        xdotool('key', 'Return')
+        self.assertTrue(wait_until(lambda: not harness.windows('#32770', BROWSE_TITLE), 5),
+                        'the open-file dialog stayed open')
+        self.assertTrue(wait_until(lambda: control(PICTURE_FILE)['text'] == path, 3),
+                        'the edit holds %r' % control(PICTURE_FILE)['text'])
+
+        # The focus is back on Browse, which Enter would press again.
+        click(OK)
+        self.assert_ends(saver)
+        self.assertEqual(stored(), dict(DEFAULTS, **{'Wallpaper': 0, 'BG File Name': path}))
+
+
+if __name__ == '__main__':
+    harness.main()
