@@ -17,6 +17,10 @@ def block_word(column, row):
     return ((bx * 5) % 32) << 11 | ((by * 7 + bx) % 64) << 5 | ((bx + by) * 3) % 32
 
 
+def to_word(red, green, blue):
+    return (red >> 3) << 11 | (green >> 2) << 5 | blue >> 3
+
+
 def single(value):
     return struct.unpack('<f', struct.pack('<f', value))[0]
 

@@ -5,6 +5,7 @@
 #include "saver/SaverSession.h"
 #include "saver/ScreenSaverProc.h"
 #include "saver/framework/ScreenSaverFramework.h"
+#include "tests/win32/support/WindowPixels.h"
 
 namespace {
 
@@ -17,23 +18,6 @@ TEST(SaverWindowClass, IsRegisteredWithIcon100) {
     EXPECT_NE(registered.lpfnWndProc, nullptr);
     ASSERT_NE(registered.hIcon, nullptr);
     EXPECT_EQ(registered.hIcon, LoadIconA(instance, MAKEINTRESOURCEA(kSaverIconId)));
-}
-
-COLORREF PixelAt(HWND window, int x, int y) {
-    HDC dc = GetDC(window);
-    const COLORREF colour = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return colour;
-}
-
-void PaintClient(HWND window, COLORREF colour) {
-    HDC dc = GetDC(window);
-    RECT client;
-    GetClientRect(window, &client);
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
-    ReleaseDC(window, dc);
 }
 
 // A full-screen style saver window: input asks it to close, and from then on no timer reaches the

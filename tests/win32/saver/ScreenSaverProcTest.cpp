@@ -7,6 +7,7 @@
 #include "saver/SaverSession.h"
 #include "saver/ScreenSaverProc.h"
 #include "saver/framework/ScreenSaverFramework.h"
+#include "tests/win32/support/WindowPixels.h"
 #include "settings/SaverSettings.h"
 #include "tests/win32/background/PictureFiles.h"
 #include "tests/win32/background/ProcessResources.h"
@@ -71,24 +72,6 @@ std::set<WPARAM> TimerIdsWithin(HWND window, DWORD milliseconds) {
         Sleep(5);
     }
     return seen;
-}
-
-void PaintClient(HWND window, COLORREF colour) {
-    HDC dc = GetDC(window);
-    RECT client;
-    GetClientRect(window, &client);
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
-    GdiFlush();
-    ReleaseDC(window, dc);
-}
-
-COLORREF PixelAt(HWND window, int x, int y) {
-    HDC dc = GetDC(window);
-    const COLORREF colour = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return colour;
 }
 
 std::uint16_t WordAt(HWND window, int x, int y) {
