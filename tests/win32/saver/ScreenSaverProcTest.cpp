@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "saver/SaverSession.h"
 #include "saver/ScreenSaverProc.h"
 #include "saver/framework/ScreenSaverFramework.h"
-#include "tests/win32/support/WindowPixels.h"
 #include "settings/SaverSettings.h"
 #include "tests/win32/background/PictureFiles.h"
 #include "tests/win32/background/ProcessResources.h"
+#include "tests/win32/support/WindowPixels.h"
 
 namespace {
 
@@ -303,6 +304,46 @@ TEST_F(ScreenSaverProcTest, TicksLeaveNoPlatformObjectsBehind) {
         }
     }
     EXPECT_EQ(CountProcessResources(), before);
+}
+
+// What the display settings' preview shows: the rings move the water over the picture. (Wine
+// draws a child window of another process nowhere, so this is seen in-process.)
+TEST_F(ScreenSaverProcTest, APreviewSizedWindowShowsMovingWater) {
+    WriteBytes(picturePath_, BmpBytes(152, 112, [](std::int32_t column, std::int32_t row) {
+                   return ExpandRgb565(PatternWord(column, row));
+               }));
+    StoreNumber("Tarnwick Style", 7);
+    HWND window = Make(kProcClass, 152, 112);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->settings.effectMask, FancyEffect);
+    auto frame = [&] {
+        std::vector<std::uint16_t> words;
+        for (int y = 0; y < 112; ++y) {
+            for (int x = 0; x < 152; ++x) {
+                words.push_back(WordAt(window, x, y));
+            }
+        }
+        return words;
+    };
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    const std::vector<std::uint16_t> plain = frame();
+    std::vector<std::vector<std::uint16_t>> frames;
+    for (int shown = 0; shown < 3; ++shown) {
+        for (int tick = 0; tick < 25; ++tick) {
+            SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+            if (tick % 5 == 4) {
+                SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+            }
+        }
+        frames.push_back(frame());
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_NE(frames[i], plain) << "frame " << i << " shows flat water";
+        if (i > 0) {
+            EXPECT_NE(frames[i], frames[i - 1]) << "frames " << i - 1 << " and " << i;
+        }
+    }
 }
 
 }  // namespace
