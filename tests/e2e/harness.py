@@ -16,6 +16,8 @@ ARGS = None
 
 ROOT_COLOUR = '#3366cc'
 ROOT_RGB = (0x33, 0x66, 0xCC)
+ROOT_PATTERN_COLOUR = '#ffcc00'
+ROOT_PATTERN_RGB = (0xFF, 0xCC, 0x00)
 
 
 def main():
@@ -182,8 +184,19 @@ def colours(path, crop=None):
     return {tuple(data[i:i + 3]) for i in range(0, len(data), 3)}
 
 
-def paint_root(colour=ROOT_COLOUR):
-    subprocess.run(['xsetroot', '-solid', colour], check=True)
+def paint_root():
+    """Shows one known two-colour picture (ROOT_RGB and ROOT_PATTERN_RGB) on the root window."""
+    picture = os.path.join(ARGS.out, 'root-pattern.png')
+    if not os.path.exists(picture):
+        tile = os.path.join(ARGS.out, 'root-tile.png')
+        subprocess.run(['convert', '-size', '37x23', 'pattern:checkerboard', '-rotate', '30',
+                        '-resize', '37x23!', '-threshold', '50%', '+level-colors',
+                        ROOT_COLOUR + ',' + ROOT_PATTERN_COLOUR, tile], check=True)
+        width, height = screen_size()
+        subprocess.run(['convert', '-size', '%dx%d' % (width, height), 'tile:' + tile, picture],
+                       check=True)
+    # display answers 1 once it has set the root's picture.
+    subprocess.run(['display', '-window', 'root', picture], capture_output=True)
 
 
 def xdotool(*arguments):

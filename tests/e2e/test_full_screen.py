@@ -42,7 +42,7 @@ class FullScreen(SaverTestCase):
 
     def test_covers_the_screen_shows_its_picture_and_ends_on_a_mouse_move(self):
         before = harness.screenshot('full_screen_before')
-        self.assertEqual(harness.colours(before), {harness.ROOT_RGB})
+        self.assertEqual(harness.colours(before), {harness.ROOT_RGB, harness.ROOT_PATTERN_RGB})
 
         saver, window = self.start_and_wait_for_window('/s')
         self.assertEqual(window['rect'], (0, 0, self.width, self.height))
