@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "tests/win32/support/ProgramModule.h"
 
 namespace {
 
@@ -25,27 +26,11 @@ struct IconDirectory {
 };
 #pragma pack(pop)
 
-// The built program, opened as data.
-class ProgramResources : public testing::Test {
+class ProgramResources : public ProgramModuleTest {
   protected:
-    void SetUp() override {
-        module_ = LoadLibraryExA(SAVER_PROGRAM_NAME, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(module_, nullptr) << "run from the folder that holds " << SAVER_PROGRAM_NAME;
+    const void* Find(LPCSTR type, LPCSTR name, DWORD* size) const {
+        return FindResourceBytes(type, static_cast<int>(reinterpret_cast<ULONG_PTR>(name)), size);
     }
-    void TearDown() override {
-        if (module_ != nullptr) {
-            FreeLibrary(module_);
-        }
-    }
-    const void* Find(LPCSTR type, LPCSTR name, DWORD* size) {
-        HRSRC resource = FindResourceA(module_, name, type);
-        if (resource == nullptr) {
-            return nullptr;
-        }
-        *size = SizeofResource(module_, resource);
-        return LockResource(LoadResource(module_, resource));
-    }
-    HMODULE module_ = nullptr;
 };
 
 TEST_F(ProgramResources, Icon100Holds32And16PixelImagesOf24Bits) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "tests/win32/support/ProgramModule.h"
 
 namespace {
 
@@ -65,28 +66,13 @@ WaveFacts ReadWave(const std::uint8_t* bytes, DWORD size) {
     return facts;
 }
 
-class ProgramSounds : public testing::Test {
+class ProgramSounds : public ProgramModuleTest {
   protected:
-    void SetUp() override {
-        module_ = LoadLibraryExA(SAVER_PROGRAM_NAME, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(module_, nullptr) << "run from the folder that holds " << SAVER_PROGRAM_NAME;
+    WaveFacts Sound(int id) const {
+        DWORD size = 0;
+        const BYTE* bytes = FindResourceBytes("WAVE", id, &size);
+        return bytes != nullptr ? ReadWave(bytes, size) : WaveFacts{};
     }
-    void TearDown() override {
-        if (module_ != nullptr) {
-            FreeLibrary(module_);
-        }
-    }
-    WaveFacts Sound(int id) {
-        HRSRC resource = FindResourceA(module_, MAKEINTRESOURCEA(id), "WAVE");
-        if (resource == nullptr) {
-            return {};
-        }
-        const DWORD size = SizeofResource(module_, resource);
-        const void* bytes = LockResource(LoadResource(module_, resource));
-        return bytes != nullptr ? ReadWave(static_cast<const std::uint8_t*>(bytes), size)
-                                : WaveFacts{};
-    }
-    HMODULE module_ = nullptr;
 };
 
 BOOL CALLBACK CollectId(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {

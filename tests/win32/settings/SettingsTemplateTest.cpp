@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "resources/ResourceIds.h"
+#include "tests/win32/support/ProgramModule.h"
 
 namespace {
 
@@ -229,27 +230,11 @@ const ExpectedControl kExpectedControls[] = {
     {IDCANCEL, "Button", kChild | WS_TABSTOP, "&Cancel", 130, 310, 60, 13},
 };
 
-// The built program, opened as data.
-class ProgramTemplates : public testing::Test {
+class ProgramTemplates : public ProgramModuleTest {
   protected:
-    void SetUp() override {
-        module_ = LoadLibraryExA(SAVER_PROGRAM_NAME, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(module_, nullptr) << "run from the folder that holds " << SAVER_PROGRAM_NAME;
+    const BYTE* Find(LPCSTR type, int id, DWORD* size) const {
+        return FindResourceBytes(type, id, size);
     }
-    void TearDown() override {
-        if (module_ != nullptr) {
-            FreeLibrary(module_);
-        }
-    }
-    const BYTE* Find(LPCSTR type, int id, DWORD* size) {
-        HRSRC resource = FindResourceA(module_, MAKEINTRESOURCEA(id), type);
-        if (resource == nullptr) {
-            return nullptr;
-        }
-        *size = SizeofResource(module_, resource);
-        return static_cast<const BYTE*>(LockResource(LoadResource(module_, resource)));
-    }
-    HMODULE module_ = nullptr;
 };
 
 TEST_F(ProgramTemplates, Dialog2003IsTheSettingsDialog) {
