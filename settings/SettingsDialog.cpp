@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "controls/ControlSkinner.h"
 #include "resources/ResourceIds.h"
 #include "saver/framework/ScreenSaverFramework.h"
 #include "settings/SaverSettings.h"
@@ -141,6 +142,11 @@ void SettingsDialog::OnInitDialog(HWND dialog) {
              MirroredOnSlider(dialog, IDC_WAVE_DEPTH, settings.waveDepth));
     SendItem(dialog, IDC_DROP_SIZE, TBM_SETPOS, TRUE, settings.dropSize);
     SendItem(dialog, IDC_DROP_WEIGHT, TBM_SETPOS, TRUE, settings.dropWeight / kDropWeightUnit);
+
+    // Last, so that the skinner finds every control in its state.
+    if (UsesControlSkinner()) {
+        ControlSkinner::Apply(nullptr, 1);
+    }
 }
 
 // The notification code in the high word is not examined.
@@ -167,7 +173,11 @@ INT_PTR SettingsDialog::OnCommand(HWND dialog, WPARAM wParam) {
     }
 }
 
-void SettingsDialog::OnDestroy(HWND) {}
+void SettingsDialog::OnDestroy(HWND) {
+    if (UsesControlSkinner()) {
+        ControlSkinner::Apply(nullptr, 0);
+    }
+}
 
 void SettingsDialog::ChooseBackground(HWND dialog, std::uint32_t snapshot,
                                       std::uint32_t wallpaper) {
