@@ -135,6 +135,28 @@ void DrawTriangle(HDC dc, int cx, int cy, Direction direction) {
     }
 }
 
+using GradientFillProc = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
+
+// GradientFill lives in msimg32.dll, which Windows 95 and NT 4.0 lack: a static import would stop
+// the program from starting there, so it is looked up once, by full path in the system folder.
+BOOL PlatformGradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID mesh,
+                          ULONG meshCount, ULONG mode) {
+    static const GradientFillProc gradientFill = [] {
+        char path[MAX_PATH + 16] = {};
+        const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) {
+            return GradientFillProc{nullptr};
+        }
+        lstrcatA(path, "\\msimg32.dll");
+        HMODULE module = LoadLibraryA(path);
+        return module == nullptr ? GradientFillProc{nullptr}
+                                 : reinterpret_cast<GradientFillProc>(reinterpret_cast<void (*)()>(
+                                       GetProcAddress(module, "GradientFill")));
+    }();
+    return gradientFill != nullptr &&
+           gradientFill(dc, vertices, vertexCount, mesh, meshCount, mode) != FALSE;
+}
+
 }  // namespace
 
 bool GradientFill4(HDC dc, const RECT& rect, const FourColours& colours) {
@@ -146,12 +168,12 @@ bool GradientFill4(HDC dc, const RECT& rect, const FourColours& colours) {
     };
     if (colours.topLeft == colours.topRight && colours.bottomLeft == colours.bottomRight) {
         GRADIENT_RECT blend{0, 3};
-        return GradientFill(dc, vertices, 4, &blend, 1, GRADIENT_FILL_RECT_V) != FALSE;
+        return PlatformGradientFill(dc, vertices, 4, &blend, 1, GRADIENT_FILL_RECT_V) != FALSE;
     }
     GRADIENT_TRIANGLE first{0, 1, 2};
-    GradientFill(dc, vertices, 4, &first, 1, GRADIENT_FILL_TRIANGLE);
+    PlatformGradientFill(dc, vertices, 4, &first, 1, GRADIENT_FILL_TRIANGLE);
     GRADIENT_TRIANGLE second{3, 1, 2};
-    return GradientFill(dc, vertices, 4, &second, 1, GRADIENT_FILL_TRIANGLE) != FALSE;
+    return PlatformGradientFill(dc, vertices, 4, &second, 1, GRADIENT_FILL_TRIANGLE) != FALSE;
 }
 
 void DrawGlyphButton(HDC dc, const RECT& rect, std::uint32_t flags) {

@@ -49,6 +49,9 @@ use_wine_prefix() {
     # harmlessly when a server of this prefix already runs).
     wineserver -p >/dev/null 2>&1 || true
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || return 1
+    # A crashed program ends instead of leaving Wine's error dialog over the screen.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1 || return 1
 }
 
 stop_wine_and_display() {

@@ -6,7 +6,7 @@ import harness
 
 SYSTEM_DLLS = {'advapi32.dll', 'comctl32.dll', 'comdlg32.dll', 'gdi32.dll', 'kernel32.dll',
                'msvcrt.dll', 'ole32.dll', 'oleaut32.dll', 'shell32.dll', 'user32.dll',
-               'winmm.dll', 'version.dll', 'shlwapi.dll', 'msimg32.dll'}
+               'winmm.dll', 'version.dll', 'shlwapi.dll'}
 
 
 class ProgramFile(harness.unittest.TestCase):
