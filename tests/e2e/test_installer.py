@@ -6,6 +6,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import zipfile
 
 import harness
@@ -14,6 +15,7 @@ from harness import SaverTestCase, wait_until, xdotool
 PROGRAM = 'TarnwickScreensaver.scr'
 UNINSTALL_KEY = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick Screensaver'
 DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
+SETUP_TITLE = 'Tarnwick Screensaver Setup'
 # What a silent run reports when it could not do its work (NSIS's exit code for an abort).
 ABORTED = 2
 
@@ -146,6 +148,35 @@ class Packages(SaverTestCase):
         self.assertNotIn('SCRNSAVE.EXE', chosen)
         self.assertEqual(chosen.get('ScreenSaveActive'), '0')
         self.assertEqual(values(harness.SETTINGS_KEY), settings)
+
+    def test_the_installer_window_offers_its_options_checked(self):
+        quiet('wine', 'reg', 'delete', DESKTOP_KEY, '/v', 'SCRNSAVE.EXE', '/f')
+        setup = subprocess.Popen(['wine', harness.ARGS.installer], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            self.assertTrue(wait_until(lambda: harness.windows('#32770', SETUP_TITLE), 20,
+                                       interval=0.2), 'no installer window')
+            # Welcome; then the options, of which the second (making it the screen saver) is
+            # unchecked; then, once installed, the finish page's "Open the Screen Saver settings"
+            # is unchecked too (Wine has no display settings to open).
+            for keys, pause, shot in ((['Return'], 2, None),
+                                      (['Down', 'space'], 0.5, 'installer_options'),
+                                      (['Return'], 4, None), (['space'], 0.5, 'installer_finish'),
+                                      (['Return'], 0, None)):
+                for key in keys:
+                    xdotool('key', key)
+                    time.sleep(0.2)
+                time.sleep(pause)
+                if shot:
+                    harness.screenshot(shot)
+            self.assertEqual(setup.wait(timeout=20), 0)
+        finally:
+            if setup.poll() is None:
+                setup.kill()
+                setup.wait()
+        self.assertTrue(filecmp.cmp(self.installed, harness.ARGS.saver, shallow=False))
+        self.assertIsNotNone(values(UNINSTALL_KEY))
+        self.assertNotIn('SCRNSAVE.EXE', values(DESKTOP_KEY))
 
     def test_uninstall_keeps_a_screen_saver_chosen_since(self):
         self.assertEqual(self.install(), 0)
