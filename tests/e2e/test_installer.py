@@ -40,6 +40,12 @@ def values(key):
     return found
 
 
+def press(*keys):
+    for key in keys:
+        xdotool('key', key)
+        time.sleep(0.2)
+
+
 def stripes(column, row):
     return ((column // 24) * 0x0841 + (row // 16) * 0x1803) & 0xFFFF
 
@@ -150,6 +156,7 @@ class Packages(SaverTestCase):
         self.assertEqual(values(harness.SETTINGS_KEY), settings)
 
     def test_the_installer_window_offers_its_options_checked(self):
+        self.assertIsNone(values(UNINSTALL_KEY))
         quiet('wine', 'reg', 'delete', DESKTOP_KEY, '/v', 'SCRNSAVE.EXE', '/f')
         setup = subprocess.Popen(['wine', harness.ARGS.installer], stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
@@ -159,16 +166,17 @@ class Packages(SaverTestCase):
             # Welcome; then the options, of which the second (making it the screen saver) is
             # unchecked; then, once installed, the finish page's "Open the Screen Saver settings"
             # is unchecked too (Wine has no display settings to open).
-            for keys, pause, shot in ((['Return'], 2, None),
-                                      (['Down', 'space'], 0.5, 'installer_options'),
-                                      (['Return'], 4, None), (['space'], 0.5, 'installer_finish'),
-                                      (['Return'], 0, None)):
-                for key in keys:
-                    xdotool('key', key)
-                    time.sleep(0.2)
-                time.sleep(pause)
-                if shot:
-                    harness.screenshot(shot)
+            press('Return')
+            time.sleep(2)
+            press('Down', 'space')
+            harness.screenshot('installer_options')
+            press('Return')
+            self.assertTrue(wait_until(lambda: values(UNINSTALL_KEY) is not None, 20,
+                                       interval=0.5), 'nothing installed')
+            time.sleep(2)
+            press('space')
+            harness.screenshot('installer_finish')
+            press('Return')
             self.assertEqual(setup.wait(timeout=20), 0)
         finally:
             if setup.poll() is None:
