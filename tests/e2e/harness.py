@@ -1,8 +1,8 @@
 """Drives the built saver on Wine as a user would: starts it, looks at the screen, moves the mouse.
 
 Every test file takes the same options (CTest passes them): --saver, --probe, --preview-host,
---objdump and --out (where screenshots go). The Wine prefix and the display come from the
-environment (scripts/test sets WINEPREFIX and DISPLAY).
+--objdump and --out (where screenshots go), and any of its own it names to main(). The Wine prefix
+and the display come from the environment (scripts/test sets WINEPREFIX and DISPLAY).
 """
 import argparse
 import os
@@ -20,10 +20,10 @@ ROOT_PATTERN_COLOUR = '#ffcc00'
 ROOT_PATTERN_RGB = (0xFF, 0xCC, 0x00)
 
 
-def main():
+def main(*own_options):
     global ARGS
     parser = argparse.ArgumentParser()
-    for option in ('--saver', '--probe', '--preview-host', '--objdump', '--out'):
+    for option in ('--saver', '--probe', '--preview-host', '--objdump', '--out', *own_options):
         parser.add_argument(option, required=True)
     ARGS, rest = parser.parse_known_args()
     os.makedirs(ARGS.out, exist_ok=True)
@@ -46,11 +46,11 @@ def run_wine(program, *arguments, timeout=30):
 
 
 class Saver:
-    """One run of the built program."""
+    """One run of the built program, or of the one at program (a Windows path, say)."""
 
-    def __init__(self, *arguments):
+    def __init__(self, *arguments, program=None):
         self.started = time.monotonic()
-        self.process = subprocess.Popen(['wine', ARGS.saver, *arguments],
+        self.process = subprocess.Popen(['wine', program or ARGS.saver, *arguments],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def exit_code_within(self, seconds):
@@ -79,10 +79,23 @@ class SaverTestCase(unittest.TestCase):
             saver.kill()
         wait_until(lambda: not saver_windows(), 5)
 
-    def start(self, *arguments):
-        saver = Saver(*arguments)
+    def start(self, *arguments, program=None):
+        saver = Saver(*arguments, program=program)
         self.savers.append(saver)
         return saver
+
+    def full_screen_frames(self, name, count, program=None):
+        """Screenshots a second apart of a full-screen run, which a mouse move then ends."""
+        saver = self.start('/s', program=program)
+        self.assertTrue(wait_until(saver_windows, 10, interval=0.2), 'no saver window')
+        time.sleep(1.5)
+        shots = []
+        for index in range(count):
+            shots.append(screen_pixels('%s_%d' % (name, index)))
+            time.sleep(1)
+        xdotool('mousemove_relative', '--', '50', '0')
+        self.assertEqual(saver.exit_code_within(2), 0)
+        return shots
 
 
 def windows(class_name, title):
@@ -131,8 +144,10 @@ def clear_settings():
     subprocess.run(['wine', 'reg', 'delete', SETTINGS_KEY, '/f'], capture_output=True)
 
 
-def wine_path(path):
-    return subprocess.run(['winepath', '-w', path], check=True, capture_output=True,
+def wine_path(path, form='-w'):
+    """The Windows form of a path of this machine; form '-u' goes the other way round and '-s'
+    gives the short form of a Windows path."""
+    return subprocess.run(['winepath', form, path], check=True, capture_output=True,
                           text=True).stdout.strip()
 
 
@@ -172,6 +187,19 @@ def screenshot(name):
     path = os.path.join(ARGS.out, name + '.png')
     subprocess.run(['import', '-window', 'root', path], check=True, capture_output=True)
     return path
+
+
+def screen_pixels(name):
+    """A screenshot saved as name, as 8-bit RGB triples."""
+    return subprocess.run(['convert', screenshot(name), '-depth', '8', 'rgb:-'], check=True,
+                          capture_output=True).stdout
+
+
+def same_fraction(a, b):
+    """The share of pixels that two screenshots of the same size have in common."""
+    pixels = len(a) // 3
+    same = sum(1 for i in range(0, len(a), 3) if a[i:i + 3] == b[i:i + 3])
+    return same / pixels
 
 
 def colours(path, crop=None):

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include "tests/win32/support/ProgramModule.h"
 
 namespace {
@@ -73,6 +74,59 @@ TEST_F(ProgramResources, ManifestAsksForDpiAwarenessAndCommonControls6) {
     EXPECT_NE(text.find(">true</dpiAware>"), std::string::npos);
     EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(text.find("version=\"6.0.0.0\""), std::string::npos);
+}
+
+// The version resource as the platform's file properties read it.
+class ProgramVersion : public testing::Test {
+  protected:
+    void SetUp() override {
+        DWORD handle = 0;
+        const DWORD size = GetFileVersionInfoSizeA(SAVER_PROGRAM_NAME, &handle);
+        ASSERT_GT(size, 0u) << "run from the folder that holds " << SAVER_PROGRAM_NAME;
+        data_.resize(size);
+        ASSERT_TRUE(GetFileVersionInfoA(SAVER_PROGRAM_NAME, 0, size, data_.data()));
+    }
+    // A value of the US English, Unicode string block; empty when there is none.
+    std::string Text(const char* name) {
+        const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+        char* text = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueA(data_.data(), path.c_str(), reinterpret_cast<void**>(&text), &length) ||
+            length == 0) {
+            return std::string();
+        }
+        return std::string(text);
+    }
+    std::vector<char> data_;
+};
+
+TEST_F(ProgramVersion, FixedPartHoldsTheProjectVersionOfAnApplication) {
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data_.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const DWORD high = MAKELONG(TARNWICK_EXPECTED_MINOR, TARNWICK_EXPECTED_MAJOR);
+    const DWORD low = MAKELONG(0, TARNWICK_EXPECTED_PATCH);
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u) << "no debug or pre-release flag";
+}
+
+TEST_F(ProgramVersion, StringsNameTheProductItsMakerAndVersion) {
+    EXPECT_EQ(Text("FileDescription"), "Tarnwick Screensaver");
+    EXPECT_EQ(Text("ProductName"), "Tarnwick Screensaver");
+    EXPECT_EQ(Text("CompanyName"), "Tarnwick");
+    EXPECT_EQ(Text("OriginalFilename"), SAVER_PROGRAM_NAME);
+    EXPECT_EQ(Text("FileVersion"), TARNWICK_EXPECTED_VERSION);
+    EXPECT_EQ(Text("ProductVersion"), TARNWICK_EXPECTED_VERSION);
+    const std::string copyright = Text("LegalCopyright");
+    EXPECT_EQ(copyright.rfind("Copyright", 0), 0u) << copyright;
+    EXPECT_NE(copyright.find("Tarnwick"), std::string::npos) << copyright;
+    EXPECT_EQ(Text("NoSuchValue"), "");
 }
 
 }  // namespace

@@ -1,0 +1,221 @@
+"""The packages as a user gets them: the zip's files, and the installer and its uninstaller run
+silently in a Wine prefix of their own, made fresh for this test."""
+import filecmp
+import ntpath
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import zipfile
+
+import harness
+from harness import SaverTestCase, wait_until, xdotool
+
+PROGRAM = 'TarnwickScreensaver.scr'
+UNINSTALL_KEY = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick Screensaver'
+DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
+SETUP_TITLE = 'Tarnwick Screensaver Setup'
+# What a silent run reports when it could not do its work (NSIS's exit code for an abort).
+ABORTED = 2
+
+
+def quiet(*command, timeout=120):
+    """Runs a command whose output nobody reads (Wine may leave processes holding it)."""
+    return subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=timeout).returncode
+
+
+def values(key):
+    """The values of a registry key as {name: data}; None when there is no such key."""
+    result = subprocess.run(['wine', 'reg', 'query', key], capture_output=True, text=True,
+                            timeout=30)
+    if result.returncode != 0:
+        return None
+    found = {}
+    for line in result.stdout.splitlines():
+        fields = line.strip().split(None, 2)
+        if len(fields) >= 2 and fields[1].startswith('REG_'):
+            found[fields[0]] = fields[2] if len(fields) > 2 else ''
+    return found
+
+
+def press(*keys):
+    for key in keys:
+        xdotool('key', key)
+        time.sleep(0.2)
+
+
+def stripes(column, row):
+    return ((column // 24) * 0x0841 + (row // 16) * 0x1803) & 0xFFFF
+
+
+class Packages(SaverTestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = harness.ARGS.prefix
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+        os.makedirs(os.path.dirname(cls.prefix), exist_ok=True)
+        os.environ['WINEPREFIX'] = cls.prefix
+        cls.keeper = None
+        # The first program in a new prefix starts its wineserver and desktop process, which live
+        # on: they get no pipe of ours, and wineserver -k ends them with the test. The registry
+        # files are written when the server ends.
+        made = quiet('wineboot', '-i') == 0 and quiet('wineserver', '-w') == 0
+        if not made or not os.path.exists(os.path.join(cls.prefix, 'system.reg')):
+            raise RuntimeError('cannot make the Wine prefix ' + cls.prefix)
+        cls.keeper = subprocess.Popen(['wine', harness.ARGS.keeper], stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+        quiet('wine', 'reg', 'add', r'HKCU\Software\Wine\X11 Driver', '/v', 'Managed', '/d', 'N',
+              '/f')
+        quiet('wine', 'reg', 'add', r'HKCU\Software\Wine\WineDbg', '/v', 'ShowCrashDialog', '/t',
+              'REG_DWORD', '/d', '0', '/f')
+        cls.windows = harness.wine_path(os.path.join(cls.prefix, 'drive_c', 'windows'))
+        cls.installed = os.path.join(cls.prefix, 'drive_c', 'windows', PROGRAM)
+        cls.folder = tempfile.mkdtemp(prefix='tarnwick-e2e-')
+        cls.picture = os.path.join(cls.folder, 'stripes.bmp')
+        harness.write_bmp(cls.picture, 683, 384, stripes)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.keeper is not None:
+            cls.keeper.kill()
+            cls.keeper.wait(timeout=10)
+        quiet('wineserver', '-k', timeout=30)
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def tearDown(self):
+        super().tearDown()
+        if values(UNINSTALL_KEY) is not None:
+            self.uninstall()
+        harness.clear_settings()
+
+    def install(self):
+        return quiet('wine', harness.ARGS.installer, '/S')
+
+    def uninstall(self):
+        """Runs the registered quiet uninstall command; waits for the uninstaller to finish."""
+        command = values(UNINSTALL_KEY)['QuietUninstallString']
+        self.assertTrue(command.startswith('"'), command)
+        program, arguments = command[1:].split('"', 1)
+        self.assertEqual(quiet('wine', program, *arguments.split()), 0)
+        # The uninstaller runs from a copy of itself so that it can delete the original; the
+        # program started returns at once.
+        self.assertTrue(wait_until(lambda: values(UNINSTALL_KEY) is None, 30, interval=0.2),
+                        'the uninstaller did not finish')
+
+    def test_zip_holds_the_program_and_a_read_me(self):
+        with zipfile.ZipFile(harness.ARGS.zip) as package:
+            self.assertEqual(sorted(package.namelist()), ['ReadMe.txt', PROGRAM])
+            with open(harness.ARGS.saver, 'rb') as program:
+                self.assertEqual(package.read(PROGRAM), program.read())
+            read_me = package.read('ReadMe.txt').decode('ascii')
+        self.assertTrue(read_me.startswith('Tarnwick Screensaver '), read_me[:40])
+        self.assertIn('Install', read_me)
+        self.assertNotIn('\n', read_me.replace('\r\n', ''), 'lines end in CR LF')
+
+    def test_silent_install_sets_the_saver_that_runs_and_uninstall_keeps_the_settings(self):
+        harness.use_picture(self.picture)
+        # The default effects, so that the water moves.
+        quiet('wine', 'reg', 'delete', harness.SETTINGS_KEY, '/v', 'Tarnwick Style', '/f')
+        settings = values(harness.SETTINGS_KEY)
+        quiet('wine', 'reg', 'add', DESKTOP_KEY, '/v', 'ScreenSaveActive', '/d', '0', '/f')
+
+        self.assertEqual(self.install(), 0)
+        self.assertTrue(filecmp.cmp(self.installed, harness.ARGS.saver, shallow=False))
+        path = self.windows + '\\' + PROGRAM
+        registered = values(UNINSTALL_KEY)
+        self.assertIsNotNone(registered, 'no uninstall key')
+        for name, data in (('DisplayName', 'Tarnwick Screensaver'), ('Publisher', 'Tarnwick'),
+                           ('DisplayVersion', harness.ARGS.version), ('DisplayIcon', path),
+                           ('NoModify', '0x1'), ('NoRepair', '0x1')):
+            self.assertEqual(registered.get(name), data, name)
+        uninstaller = registered['UninstallString']
+        self.assertRegex(uninstaller, r'^"[A-Z]:\\.*\\Uninstall\.exe"$')
+        self.assertEqual(registered['QuietUninstallString'], uninstaller + ' /S')
+        self.assertTrue(os.path.exists(harness.wine_path(uninstaller.strip('"'), '-u')))
+        size = int(registered['EstimatedSize'], 16)
+        self.assertEqual(size, (os.path.getsize(harness.ARGS.saver) + 1023) // 1024)
+        chosen = values(DESKTOP_KEY)
+        self.assertEqual(chosen.get('SCRNSAVE.EXE', '').lower(), path.lower())
+        self.assertEqual(chosen.get('ScreenSaveActive'), '1')
+
+        # The saver the system would start: the one that SCRNSAVE.EXE names.
+        xdotool('mousemove', '600', '400')
+        shots = self.full_screen_frames('installed_saver', 3, program=chosen['SCRNSAVE.EXE'])
+        for i, shot in enumerate(shots):
+            for j in range(i):
+                self.assertNotEqual(shot, shots[j], 'frames %d and %d are the same' % (j, i))
+
+        self.uninstall()
+        self.assertFalse(os.path.exists(self.installed))
+        self.assertFalse(os.path.exists(harness.wine_path(uninstaller.strip('"'), '-u')))
+        chosen = values(DESKTOP_KEY)
+        self.assertNotIn('SCRNSAVE.EXE', chosen)
+        self.assertEqual(chosen.get('ScreenSaveActive'), '0')
+        self.assertEqual(values(harness.SETTINGS_KEY), settings)
+
+    def test_the_installer_window_offers_its_options_checked(self):
+        self.assertIsNone(values(UNINSTALL_KEY))
+        quiet('wine', 'reg', 'delete', DESKTOP_KEY, '/v', 'SCRNSAVE.EXE', '/f')
+        setup = subprocess.Popen(['wine', harness.ARGS.installer], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            self.assertTrue(wait_until(lambda: harness.windows('#32770', SETUP_TITLE), 20,
+                                       interval=0.2), 'no installer window')
+            # Welcome; then the options, of which the second (making it the screen saver) is
+            # unchecked; then, once installed, the finish page's "Open the Screen Saver settings"
+            # is unchecked too (Wine has no display settings to open).
+            press('Return')
+            time.sleep(2)
+            press('Down', 'space')
+            harness.screenshot('installer_options')
+            press('Return')
+            self.assertTrue(wait_until(lambda: values(UNINSTALL_KEY) is not None, 20,
+                                       interval=0.5), 'nothing installed')
+            time.sleep(2)
+            press('space')
+            harness.screenshot('installer_finish')
+            press('Return')
+            self.assertEqual(setup.wait(timeout=20), 0)
+        finally:
+            if setup.poll() is None:
+                setup.kill()
+                setup.wait()
+        self.assertTrue(filecmp.cmp(self.installed, harness.ARGS.saver, shallow=False))
+        self.assertIsNotNone(values(UNINSTALL_KEY))
+        self.assertNotIn('SCRNSAVE.EXE', values(DESKTOP_KEY))
+
+    def test_uninstall_keeps_a_screen_saver_chosen_since(self):
+        self.assertEqual(self.install(), 0)
+        other = self.windows + '\\system32\\other.scr'
+        quiet('wine', 'reg', 'add', DESKTOP_KEY, '/v', 'SCRNSAVE.EXE', '/d', other, '/f')
+        self.uninstall()
+        self.assertFalse(os.path.exists(self.installed))
+        self.assertEqual(values(DESKTOP_KEY).get('SCRNSAVE.EXE'), other)
+
+    def test_a_running_settings_dialog_stops_a_silent_run_until_it_is_closed(self):
+        self.assertEqual(self.install(), 0)
+        dialog = self.start('/c', program=self.windows + '\\' + PROGRAM)
+        self.assertTrue(wait_until(
+            lambda: harness.windows('#32770', 'Tarnwick Screensaver Settings'), 10, interval=0.2))
+        # A silent run cannot ask; it waits a few seconds, then fails and says so.
+        self.assertEqual(self.install(), ABORTED)
+        # Run in place (_?=, which must stand unquoted, hence the short form of the folder), the
+        # uninstaller's exit code is its own.
+        folder = ntpath.dirname(values(UNINSTALL_KEY)['UninstallString'].strip('"'))
+        folder = harness.wine_path(folder, '-s')
+        self.assertNotIn(' ', folder)
+        self.assertEqual(quiet('wine', folder + '\\Uninstall.exe', '/S', '_?=' + folder), ABORTED)
+        self.assertTrue(os.path.exists(self.installed))
+        self.assertIsNotNone(values(UNINSTALL_KEY))
+        dialog.kill()
+        # Installing again replaces the file, whatever it holds now.
+        with open(self.installed, 'ab') as program:
+            program.write(b'changed')
+        self.assertEqual(self.install(), 0)
+        self.assertTrue(filecmp.cmp(self.installed, harness.ARGS.saver, shallow=False))
+
+
+if __name__ == '__main__':
+    harness.main('--installer', '--zip', '--keeper', '--prefix', '--version')
