@@ -45,6 +45,13 @@ void StretchInto(const Surface& picture, Surface& background, const PixelRect& p
     }
 }
 
+// A screen coordinate as an offset from the client's origin, clamped to 0..size. Widened to 64
+// bits: a far monitor edge less the client's origin may not fit in 32.
+std::int32_t ClientOffset(std::int32_t screen, std::int32_t origin, std::int32_t size) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{screen} - origin, 0, size));
+}
+
 void CopyWhole(Surface& source, Surface& destination) {
     source.CopyTo(destination, kOwnValue, kOwnValue, kOwnValue, kOwnValue, kOwnValue, kOwnValue);
 }
@@ -103,15 +110,11 @@ bool MonitorPartsOfField(const RectList& monitors, const PixelRect& client, std:
         return true;
     }
     for (std::int32_t i = 0; i < monitors.Size(); ++i) {
-        // The monitor's share of the client area, in client pixels. Widened to 64 bits: a
-        // monitor's far edge less the client's origin may not fit in 32.
-        const auto clip = [](std::int64_t value, std::int64_t size) {
-            return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, size));
-        };
-        PixelRect part{clip(std::int64_t{monitors[i].left} - client.left, clientWidth),
-                       clip(std::int64_t{monitors[i].top} - client.top, clientHeight),
-                       clip(std::int64_t{monitors[i].right} - client.left, clientWidth),
-                       clip(std::int64_t{monitors[i].bottom} - client.top, clientHeight)};
+        // The monitor's share of the client area, in client pixels.
+        PixelRect part{ClientOffset(monitors[i].left, client.left, clientWidth),
+                       ClientOffset(monitors[i].top, client.top, clientHeight),
+                       ClientOffset(monitors[i].right, client.left, clientWidth),
+                       ClientOffset(monitors[i].bottom, client.top, clientHeight)};
         if (part.left >= part.right || part.top >= part.bottom) {
             continue;
         }

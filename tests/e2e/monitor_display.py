@@ -42,14 +42,6 @@ class Monitor:
         self.primary = primary
 
 
-def free_display():
-    for number in range(150, 200):
-        if not (os.path.exists('/tmp/.X%d-lock' % number) or
-                os.path.exists('/tmp/.X11-unix/X%d' % number)):
-            return ':%d' % number
-    raise RuntimeError('no free X display')
-
-
 class MonitorDisplay:
     def __init__(self, width, height, monitors, prefix, keeper):
         self.width, self.height, self.monitors = width, height, monitors
@@ -66,14 +58,20 @@ class MonitorDisplay:
         return self
 
     def _start(self):
-        display = free_display()
-        self.xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0',
-                                      '%dx%dx24' % (self.width, self.height), '-noreset',
-                                      '-nolisten', 'tcp'], **QUIET)
-        self._set_environment(DISPLAY=display, WINEPREFIX=self.prefix)
-        if not harness.wait_until(lambda: subprocess.run(['xdpyinfo'], timeout=10,
-                                                          **QUIET).returncode == 0, 10, 0.1):
-            raise RuntimeError('Xvfb on %s did not start' % display)
+        # Xvfb picks a free display itself and writes its number to the file once it listens,
+        # so no other server's display is ever taken for ours.
+        with tempfile.TemporaryFile() as number:
+            self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(number.fileno()), '-screen',
+                                          '0', '%dx%dx24' % (self.width, self.height),
+                                          '-noreset', '-nolisten', 'tcp'],
+                                         pass_fds=(number.fileno(),), **QUIET)
+            def written():
+                return os.pread(number.fileno(), 16, 0).strip().decode()
+            harness.wait_until(lambda: written() or self.xvfb.poll() is not None, 10, 0.05)
+            display = written()
+        if not display:
+            raise RuntimeError('Xvfb did not start')
+        self._set_environment(DISPLAY=':' + display, WINEPREFIX=self.prefix)
         for monitor in self.monitors:
             # Physical size at 96 pixels per inch; the output "screen" goes to the primary.
             name = ('*' if monitor.primary else '') + monitor.name
