@@ -65,8 +65,10 @@ class MonitorDisplay:
                                           '0', '%dx%dx24' % (self.width, self.height),
                                           '-noreset', '-nolisten', 'tcp'],
                                          pass_fds=(number.fileno(),), **QUIET)
+
             def written():
                 return os.pread(number.fileno(), 16, 0).strip().decode()
+
             harness.wait_until(lambda: written() or self.xvfb.poll() is not None, 10, 0.05)
             display = written()
         if not display:
@@ -115,8 +117,13 @@ class MonitorDisplay:
         if 'WINEPREFIX' in self.saved:
             subprocess.run(['wineserver', '-k'], timeout=30, **QUIET)
         if self.xvfb is not None:
-            self.xvfb.kill()
-            self.xvfb.wait(timeout=10)
+            # Terminated, not killed, so that it removes its lock file and socket.
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait(timeout=10)
         for name, value in self.saved.items():
             if value is None:
                 os.environ.pop(name, None)
