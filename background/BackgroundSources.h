@@ -14,7 +14,8 @@
 // failure leaves pictureFile as it was.
 void QueryWallpaperPath(char (&pictureFile)[kPictureFileBytes]);
 
-// The display's picture at the display's size; false (target empty or unchanged) on failure.
+// Every monitor's picture: the virtual screen at its size, pixel for pixel; false (target empty or
+// unchanged) on failure.
 bool CaptureDesktop(Surface& target);
 
 // A JPEG, BMP or other picture the platform's loader reads, at its pixel size. False when the

@@ -4,7 +4,18 @@
 
 #include <cstdint>
 
+#include "effects/GrowableList.h"
 #include "raster/Surface.h"
+
+// A rectangle in pixels: left and top inclusive, right and bottom exclusive.
+struct PixelRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+using RectList = GrowableList<PixelRect>;
 
 // Creates background and output at fieldWidth x fieldHeight and fills both with the picture,
 // copied when it has the field's size and otherwise stretched by nearest neighbour, ignoring the
@@ -12,3 +23,18 @@
 // (nothing to fit; background and output are then left as they were).
 bool FitBackground(Surface& picture, Surface& background, Surface& output, std::int32_t fieldWidth,
                    std::int32_t fieldHeight);
+
+// As FitBackground, but the picture is stretched into each part of the field on its own (parts
+// lie within the field; a later part paints over an earlier one where they overlap), and the
+// field outside every part stays black. One part covering the whole field gives exactly what
+// FitBackground gives.
+bool FitBackgroundToParts(Surface& picture, Surface& background, Surface& output,
+                          std::int32_t fieldWidth, std::int32_t fieldHeight, const RectList& parts);
+
+// The part of the field each monitor shows, in field pixels, from the monitors' rectangles and
+// the window's client rectangle, all in screen coordinates: each monitor's share of the client
+// area, moved to the client's origin. The columns that the field adds beyond the client's width
+// go to the monitor on the client's right edge, so one monitor under the whole client area owns
+// the whole field. Monitors outside the client area have no part. False when memory runs out.
+bool MonitorPartsOfField(const RectList& monitors, const PixelRect& client, std::int32_t fieldWidth,
+                         std::int32_t fieldHeight, RectList& parts);

@@ -5,6 +5,7 @@
 
 #include "background/BackgroundSources.h"
 #include "background/FitBackground.h"
+#include "background/MonitorLayout.h"
 #include "effects/RandomGenerator.h"
 #include "saver/SaverSession.h"
 #include "water/WaterField.h"
@@ -32,6 +33,9 @@ void SaverSession::Start() {
     screenWidth = GetDeviceCaps(display, HORZRES);
     screenHeight = GetDeviceCaps(display, VERTRES);
     DeleteDC(display);
+    // The screen that tells the preview from the full-screen saver is the window's own monitor:
+    // the primary may be shorter than the monitor a preview lies on, or taller than another one.
+    WindowMonitorSize(window, screenWidth, screenHeight);
 
     RECT client{};
     GetClientRect(window, &client);
@@ -39,9 +43,9 @@ void SaverSession::Start() {
     const std::int32_t clientHeight = client.bottom - client.top;
 
     Surface picture;
-    const bool obtained = settings.snapshot != 0 || settings.pictureFile[0] == '\0'
-                              ? CaptureDesktop(picture)
-                              : LoadPictureFile(picture, settings.pictureFile);
+    const bool snapshot = settings.snapshot != 0 || settings.pictureFile[0] == '\0';
+    const bool obtained =
+        snapshot ? CaptureDesktop(picture) : LoadPictureFile(picture, settings.pictureFile);
     if (!obtained) {
         picture.Release();
         return;
@@ -49,8 +53,20 @@ void SaverSession::Start() {
 
     fieldHeight = clientHeight;
     fieldWidth = FieldWidthFor(clientWidth);
+    // A window shorter than its screen is the display settings' preview.
+    const bool preview = screenHeight > fieldHeight;
 
-    if (!FitBackground(picture, backgroundSurface, outputSurface, fieldWidth, fieldHeight)) {
+    // The snapshot already holds every monitor in place; a picture goes to each monitor the
+    // full-screen window spans, and fills the window whole when it meets one monitor only.
+    RectList monitorParts;
+    const bool perMonitor = !snapshot && !preview &&
+                            MonitorPartsOfWindow(window, fieldWidth, fieldHeight, monitorParts) &&
+                            monitorParts.Size() > 1;
+    const bool fitted = perMonitor ? FitBackgroundToParts(picture, backgroundSurface, outputSurface,
+                                                          fieldWidth, fieldHeight, monitorParts)
+                                   : FitBackground(picture, backgroundSurface, outputSurface,
+                                                   fieldWidth, fieldHeight);
+    if (!fitted) {
         picture.Release();
         return;
     }
@@ -75,8 +91,8 @@ void SaverSession::Start() {
     frameTimerId = StartTimer(window, kFrameTimerId, kFrameTimerPeriodMs);
     dropTimerId = StartTimer(window, kDropTimerId, kDropTimerPeriodMs);
 
-    // A window shorter than the screen is the display settings' preview: rings alone.
-    if (screenHeight > fieldHeight) {
+    // The preview runs the rings alone.
+    if (preview) {
         settings.effectMask = FancyEffect;
     }
 }

@@ -2,6 +2,7 @@
 // the Windows 95/98/Me password hooks. It makes the calls a platform screen-saver library makes.
 #include <windows.h>
 
+#include "background/MonitorLayout.h"
 #include "saver/framework/CommandLine.h"
 #include "saver/framework/ScreenSaverFramework.h"
 
@@ -130,22 +131,6 @@ int RunMessageLoop() {
     return 0;
 }
 
-RECT DesktopRect() {
-    RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
-    int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    if (width <= 0 || height <= 0) {
-        // Systems before multiple monitors know only the primary screen.
-        desktop.left = 0;
-        desktop.top = 0;
-        width = GetSystemMetrics(SM_CXSCREEN);
-        height = GetSystemMetrics(SM_CYSCREEN);
-    }
-    desktop.right = desktop.left + width;
-    desktop.bottom = desktop.top + height;
-    return desktop;
-}
-
 int RunFullScreen(HINSTANCE instance) {
     HANDLE running = CreateMutexA(nullptr, FALSE, kFullScreenMutexName);
     const bool alreadyRunning = running != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
@@ -165,7 +150,8 @@ int RunFullScreen(HINSTANCE instance) {
     BOOL wasRunning = FALSE;
     SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, &wasRunning, 0);
 
-    const RECT desktop = DesktopRect();
+    // Every monitor.
+    const PixelRect desktop = VirtualScreenRect();
     HWND window =
         CreateWindowExA(WS_EX_TOPMOST, kSaverClassName, kFullScreenTitle, WS_POPUP | WS_VISIBLE,
                         desktop.left, desktop.top, desktop.right - desktop.left,

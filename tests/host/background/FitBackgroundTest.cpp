@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -157,6 +161,189 @@ TEST(FitBackground, SurfacesThatCannotBeMadeOrAnEmptyPictureFail) {
     EXPECT_FALSE(FitBackground(empty, background, output, 8, 8));
     EXPECT_EQ(background.pixels, nullptr);
     EXPECT_EQ(output.pixels, nullptr);
+}
+
+// Fits into parts and checks the output equals the background.
+void FitParts(std::int32_t pictureWidth, std::int32_t pictureHeight, const PixelCode& code,
+              std::int32_t fieldWidth, std::int32_t fieldHeight,
+              std::initializer_list<PixelRect> rects, Fitted& fitted) {
+    Surface picture;
+    ASSERT_TRUE(picture.Create(pictureWidth, pictureHeight));
+    Paint(picture, code);
+    RectList parts;
+    for (const PixelRect& rect : rects) {
+        ASSERT_TRUE(parts.Append(rect));
+    }
+    ASSERT_TRUE(FitBackgroundToParts(picture, fitted.background, fitted.output, fieldWidth,
+                                     fieldHeight, parts));
+    ASSERT_EQ(fitted.background.width, fieldWidth);
+    ASSERT_EQ(fitted.background.height, fieldHeight);
+    for (std::int32_t row = 0; row < fieldHeight; ++row) {
+        ASSERT_EQ(std::memcmp(fitted.output.Row(row), fitted.background.Row(row),
+                              static_cast<std::size_t>(2 * fieldWidth)),
+                  0)
+            << "row " << row;
+    }
+}
+
+// The pixels of a rectangle of the background equal those of a whole fitted surface.
+void ExpectRectShows(const Surface& background, const PixelRect& rect, const Surface& fitted) {
+    ASSERT_EQ(fitted.width, rect.right - rect.left);
+    ASSERT_EQ(fitted.height, rect.bottom - rect.top);
+    for (std::int32_t row = 0; row < fitted.height; ++row) {
+        for (std::int32_t column = 0; column < fitted.width; ++column) {
+            ASSERT_EQ(background.Row(rect.top + row)[rect.left + column], fitted.Row(row)[column])
+                << "part pixel " << column << ", " << row;
+        }
+    }
+}
+
+// One part over the whole field is the single-monitor fit, byte for byte, at every scale.
+TEST(FitBackgroundToParts, OneWholePartIsTheSingleMonitorFit) {
+    const std::int32_t sizes[][4] = {
+        {1366, 768, 1368, 768}, {1280, 3, 1024, 3}, {21, 13, 21, 13},
+        {42, 26, 21, 13},       {20, 15, 40, 30},   {683, 384, 2392, 768},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message()
+                     << size[0] << "x" << size[1] << " to " << size[2] << "x" << size[3]);
+        Fitted single;
+        Fit(size[0], size[1], CellCode, size[2], size[3], single);
+        Fitted parts;
+        FitParts(size[0], size[1], CellCode, size[2], size[3], {{0, 0, size[2], size[3]}}, parts);
+        ExpectRectShows(parts.background, {0, 0, size[2], size[3]}, single.background);
+    }
+}
+
+// Side by side, of different heights: each monitor shows the whole picture as a single monitor
+// of its size would; the field outside every part is black.
+TEST(FitBackgroundToParts, EachPartShowsThePictureFittedToItAlone) {
+    const PixelRect left{0, 0, 1366, 768};
+    const PixelRect right{1366, 0, 2392, 600};
+    Fitted parts;
+    FitParts(683, 384, CellCode, 2392, 768, {left, right}, parts);
+    for (const PixelRect& part : {left, right}) {
+        Fitted single;
+        Fit(683, 384, CellCode, part.right - part.left, part.bottom - part.top, single);
+        ExpectRectShows(parts.background, part, single.background);
+    }
+    for (std::int32_t row = 600; row < 768; ++row) {
+        for (std::int32_t column = 1366; column < 2392; ++column) {
+            ASSERT_EQ(parts.background.Row(row)[column], 0) << column << ", " << row;
+        }
+    }
+}
+
+TEST(FitBackgroundToParts, PartsReachingBeyondTheFieldAreClippedNoPartsLeaveItBlack) {
+    // Clipped to (0, 2)-(12, 8) and fitted there.
+    Fitted clipped;
+    FitParts(6, 3, CellCode, 12, 8, {{-5, 2, 30, 40}, {20, 0, 40, 8}}, clipped);
+    Fitted single;
+    Fit(6, 3, CellCode, 12, 6, single);
+    ExpectRectShows(clipped.background, {0, 2, 12, 8}, single.background);
+    EXPECT_EQ(clipped.background.Row(0)[11], 0);
+    EXPECT_EQ(clipped.background.Row(1)[0], 0);
+
+    Fitted none;
+    FitParts(6, 3, CellCode, 12, 8, {}, none);
+    for (std::int32_t row = 0; row < 8; ++row) {
+        for (std::int32_t column = 0; column < 12; ++column) {
+            ASSERT_EQ(none.background.Row(row)[column], 0);
+        }
+    }
+
+    Surface empty;
+    RectList parts;
+    ASSERT_TRUE(parts.Append({0, 0, 8, 8}));
+    EXPECT_FALSE(FitBackgroundToParts(empty, none.background, none.output, 8, 8, parts));
+}
+
+struct LayoutCase {
+    const char* name;
+    std::vector<PixelRect> monitors;
+    PixelRect client;
+    std::int32_t fieldWidth, fieldHeight;
+    std::vector<PixelRect> parts;
+};
+
+using Corners = std::array<std::int32_t, 4>;
+
+Corners CornersOf(const PixelRect& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+TEST(MonitorPartsOfField, EachMonitorsShareOfTheClientInFieldPixels) {
+    const LayoutCase cases[] = {
+        {"one monitor: the whole field, rounding columns included",
+         {{0, 0, 1366, 768}},
+         {0, 0, 1366, 768},
+         1368,
+         768,
+         {{0, 0, 1368, 768}}},
+        {"side by side",
+         {{0, 0, 1366, 768}, {1366, 0, 2390, 768}},
+         {0, 0, 2390, 768},
+         2392,
+         768,
+         {{0, 0, 1366, 768}, {1366, 0, 2392, 768}}},
+        {"second monitor left of the primary: negative origin",
+         {{0, 0, 1366, 768}, {-1024, 0, 0, 768}},
+         {-1024, 0, 1366, 768},
+         2392,
+         768,
+         {{1024, 0, 2392, 768}, {0, 0, 1024, 768}}},
+        {"different heights: a corner outside every monitor",
+         {{0, 0, 1366, 768}, {1366, 0, 2390, 600}},
+         {0, 0, 2390, 768},
+         2392,
+         768,
+         {{0, 0, 1366, 768}, {1366, 0, 2392, 600}}},
+        {"taller primary, a monitor above and to its left",
+         {{0, 0, 1280, 1024}, {-1024, -300, 0, 468}},
+         {-1024, -300, 1280, 1024},
+         2304,
+         1324,
+         {{1024, 300, 2304, 1324}, {0, 0, 1024, 768}}},
+        {"a preview inside one monitor of two",
+         {{0, 0, 1366, 768}, {1366, 0, 2390, 768}},
+         {1500, 100, 1653, 212},
+         156,
+         112,
+         {{0, 0, 156, 112}}},
+        {"a window across a monitor's edge: only the share it covers",
+         {{0, 0, 1366, 768}, {1366, 0, 2390, 768}},
+         {1300, 0, 1400, 768},
+         100,
+         768,
+         {{0, 0, 66, 768}, {66, 0, 100, 768}}},
+        {"extreme coordinates do not overflow",
+         {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+         {0, 0, 10, 10},
+         12,
+         10,
+         {{0, 0, 12, 10}}},
+        {"an empty client area has no parts", {{0, 0, 1366, 768}}, {5, 5, 5, 9}, 0, 4, {}},
+    };
+    for (const LayoutCase& layout : cases) {
+        SCOPED_TRACE(layout.name);
+        RectList monitors;
+        for (const PixelRect& monitor : layout.monitors) {
+            ASSERT_TRUE(monitors.Append(monitor));
+        }
+        RectList parts;
+        ASSERT_TRUE(parts.Append({1, 2, 3, 4}));  // cleared first
+        ASSERT_TRUE(MonitorPartsOfField(monitors, layout.client, layout.fieldWidth,
+                                        layout.fieldHeight, parts));
+        std::vector<Corners> found;
+        for (std::int32_t i = 0; i < parts.Size(); ++i) {
+            found.push_back(CornersOf(parts[i]));
+        }
+        std::vector<Corners> expected;
+        for (const PixelRect& part : layout.parts) {
+            expected.push_back(CornersOf(part));
+        }
+        EXPECT_EQ(found, expected);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 namespace {
 
-// A topmost window that shows a known pattern at a known place on the screen.
+// A topmost window that shows a known pattern at a known place of the virtual screen (on a
+// monitor left of or above the primary when there is one).
 constexpr RECT kPatternRect = {150, 90, 150 + 213, 90 + 131};
 constexpr std::int32_t kPatternWidth = kPatternRect.right - kPatternRect.left;
 constexpr std::int32_t kPatternHeight = kPatternRect.bottom - kPatternRect.top;
@@ -59,16 +60,18 @@ void PumpMessages(DWORD milliseconds) {
     }
 }
 
-TEST(CaptureDesktop, HoldsTheScreenAtTheDisplaySize) {
+TEST(CaptureDesktop, HoldsEveryMonitorPixelForPixel) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = PatternWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "TarnwickCapturePattern";
     RegisterClassA(&windowClass);
-    HWND window =
-        CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, windowClass.lpszClassName, "",
-                        WS_POPUP | WS_VISIBLE, kPatternRect.left, kPatternRect.top, kPatternWidth,
-                        kPatternHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, windowClass.lpszClassName, "",
+                                  WS_POPUP | WS_VISIBLE, left + kPatternRect.left,
+                                  top + kPatternRect.top, kPatternWidth, kPatternHeight, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     UpdateWindow(window);
     PumpMessages(300);
@@ -83,10 +86,15 @@ TEST(CaptureDesktop, HoldsTheScreenAtTheDisplaySize) {
     UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
 
     ASSERT_TRUE(captured);
-    HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    EXPECT_EQ(snapshot.width, GetDeviceCaps(display, HORZRES));
-    EXPECT_EQ(snapshot.height, GetDeviceCaps(display, VERTRES));
-    DeleteDC(display);
+    // Every monitor, pixel for pixel: the virtual screen (the display itself on one monitor).
+    EXPECT_EQ(snapshot.width, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    EXPECT_EQ(snapshot.height, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    if (GetSystemMetrics(SM_CMONITORS) == 1) {
+        HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+        EXPECT_EQ(snapshot.width, GetDeviceCaps(display, HORZRES));
+        EXPECT_EQ(snapshot.height, GetDeviceCaps(display, VERTRES));
+        DeleteDC(display);
+    }
     ASSERT_GE(snapshot.width, kPatternRect.right);
     ASSERT_GE(snapshot.height, kPatternRect.bottom);
     for (std::int32_t row = 0; row < kPatternHeight; ++row) {

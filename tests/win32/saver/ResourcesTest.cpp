@@ -65,13 +65,16 @@ TEST_F(ProgramResources, DescriptionIsString1) {
     EXPECT_STREQ(text, "Tarnwick Screensaver");
 }
 
-TEST_F(ProgramResources, ManifestAsksForDpiAwarenessAndCommonControls6) {
+TEST_F(ProgramResources, ManifestAsksForPerMonitorDpiAwarenessAndCommonControls6) {
     DWORD size = 0;
     const char* manifest = static_cast<const char*>(Find(RT_MANIFEST, MAKEINTRESOURCEA(1), &size));
     ASSERT_NE(manifest, nullptr);
     const std::string text(manifest, size);
     EXPECT_NE(text.find("<dpiAware"), std::string::npos);
     EXPECT_NE(text.find(">true</dpiAware>"), std::string::npos);
+    // Per-monitor awareness where the system has it, so each monitor is covered in its own pixels.
+    EXPECT_NE(text.find("2016/WindowsSettings\">PerMonitorV2, PerMonitor</dpiAwareness>"),
+              std::string::npos);
     EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     EXPECT_NE(text.find("version=\"6.0.0.0\""), std::string::npos);
 }

@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "background/BackgroundSources.h"
+#include "background/FitBackground.h"
 #include "saver/SaverSession.h"
 #include "saver/ScreenSaverProc.h"
 #include "saver/framework/ScreenSaverFramework.h"
@@ -54,11 +56,29 @@ void RegisterClasses() {
     registered = true;
 }
 
-// A visible popup whose client area is exactly clientWidth x clientHeight.
-HWND MakeWindow(const char* className, int clientWidth, int clientHeight) {
-    return CreateWindowExA(WS_EX_TOOLWINDOW, className, "test", WS_POPUP | WS_VISIBLE, 0, 0,
-                           clientWidth, clientHeight, nullptr, nullptr, GetModuleHandleA(nullptr),
-                           nullptr);
+// A visible popup whose client area is exactly the rectangle, in screen coordinates.
+HWND MakeWindow(const char* className, const RECT& client) {
+    return CreateWindowExA(WS_EX_TOOLWINDOW, className, "test", WS_POPUP | WS_VISIBLE, client.left,
+                           client.top, client.right - client.left, client.bottom - client.top,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM monitors) {
+    reinterpret_cast<std::vector<RECT>*>(monitors)->push_back(*rect);
+    return TRUE;
+}
+
+std::vector<RECT> Monitors() {
+    std::vector<RECT> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
+}
+
+RECT VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+            top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
 // Takes every WM_TIMER of the window off the queue for a while and returns the ids seen.
@@ -107,7 +127,10 @@ class ScreenSaverProcTest : public testing::Test {
         RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
     }
     HWND Make(const char* className, int width, int height) {
-        HWND window = MakeWindow(className, width, height);
+        return MakeAt(className, {0, 0, width, height});
+    }
+    HWND MakeAt(const char* className, const RECT& client) {
+        HWND window = MakeWindow(className, client);
         windows_.push_back(window);
         return window;
     }
@@ -220,6 +243,86 @@ TEST_F(ScreenSaverProcTest, AWindowShorterThanTheScreenRunsTheRingsAlone) {
         EXPECT_EQ(session->settings.effectMask, c.effectMask);
         DestroyWindow(window);
     }
+}
+
+// "The screen" is the window's own monitor: a window that fills any one monitor is the saver,
+// one a row shorter than its monitor is the preview, whichever monitor is taller or the primary;
+// the window over every monitor is the saver. Run again on two-monitor layouts by the e2e tests.
+TEST_F(ScreenSaverProcTest, EveryMonitorTellsThePreviewFromTheFullScreen) {
+    StoreNumber("Tarnwick Style", 3);
+    struct Case {
+        RECT client;
+        std::uint32_t effectMask;
+    };
+    std::vector<Case> cases{{VirtualScreen(), 3u}};
+    for (const RECT& monitor : Monitors()) {
+        cases.push_back({monitor, 3u});
+        cases.push_back(
+            {{monitor.left, monitor.top, monitor.right, monitor.bottom - 1}, FancyEffect});
+        cases.push_back(
+            {{monitor.left + 10, monitor.top + 10, monitor.left + 162, monitor.top + 122},
+             FancyEffect});
+    }
+    ASSERT_GE(cases.size(), 4u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.client.left << ", " << c.client.top << ")-("
+                                        << c.client.right << ", " << c.client.bottom << ")");
+        HWND window = MakeAt(kProcClass, c.client);
+        SaverSession* session = ActiveSession();
+        ASSERT_NE(session, nullptr);
+        ASSERT_EQ(session->fieldHeight, c.client.bottom - c.client.top);
+        EXPECT_EQ(session->settings.effectMask, c.effectMask);
+        DestroyWindow(window);
+    }
+}
+
+// The window over every monitor shows the picture fitted to each monitor as a single monitor of
+// that size would show it, and black where no monitor is. On one monitor: the single fit.
+TEST_F(ScreenSaverProcTest, AWindowOverEveryMonitorFitsThePictureToEachOne) {
+    WriteBytes(picturePath_, BmpBytes(64, 48, [](std::int32_t column, std::int32_t row) {
+                   return ExpandRgb565(PatternWord(column, row));
+               }));
+    Surface picture;
+    ASSERT_TRUE(LoadPictureFile(picture, picturePath_.c_str()));
+    const RECT screen = VirtualScreen();
+    HWND window = MakeAt(kProcClass, screen);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    const Surface& background = session->backgroundSurface;
+    ASSERT_EQ(background.width, FieldWidthFor(screen.right - screen.left));
+    ASSERT_EQ(background.height, screen.bottom - screen.top);
+
+    std::vector<bool> onAMonitor(static_cast<std::size_t>(background.width * background.height));
+    for (const RECT& monitor : Monitors()) {
+        // In field pixels; the rounding columns belong to the monitor on the right edge.
+        const RECT part{
+            monitor.left - screen.left, monitor.top - screen.top,
+            monitor.right == screen.right ? background.width : monitor.right - screen.left,
+            monitor.bottom - screen.top};
+        SCOPED_TRACE(testing::Message() << "part (" << part.left << ", " << part.top << ")-("
+                                        << part.right << ", " << part.bottom << ")");
+        Surface single;
+        Surface singleOutput;
+        ASSERT_TRUE(FitBackground(picture, single, singleOutput, part.right - part.left,
+                                  part.bottom - part.top));
+        for (std::int32_t row = 0; row < single.height; ++row) {
+            for (std::int32_t column = 0; column < single.width; ++column) {
+                ASSERT_EQ(background.Row(part.top + row)[part.left + column],
+                          single.Row(row)[column])
+                    << column << ", " << row;
+                onAMonitor[static_cast<std::size_t>((part.top + row) * background.width +
+                                                    part.left + column)] = true;
+            }
+        }
+    }
+    for (std::int32_t row = 0; row < background.height; ++row) {
+        for (std::int32_t column = 0; column < background.width; ++column) {
+            if (!onAMonitor[static_cast<std::size_t>(row * background.width + column)]) {
+                ASSERT_EQ(background.Row(row)[column], 0) << "outside: " << column << ", " << row;
+            }
+        }
+    }
+    DestroyWindow(window);
 }
 
 TEST_F(ScreenSaverProcTest, WithoutAPictureTheSessionStaysIdleAndNeverDraws) {

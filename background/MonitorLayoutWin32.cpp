@@ -1,0 +1,96 @@
+#include "background/MonitorLayout.h"
+
+namespace {
+
+using EnumDisplayMonitorsProc = BOOL(WINAPI*)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
+using GetMonitorInfoProc = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+using MonitorFromWindowProc = HMONITOR(WINAPI*)(HWND, DWORD);
+
+template <typename Procedure>
+Procedure LookUpUser32(const char* name) {
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    if (user32 == nullptr) {
+        return nullptr;
+    }
+    // Through the generic function type, so the cast states that the signature is known.
+    return reinterpret_cast<Procedure>(reinterpret_cast<void (*)()>(GetProcAddress(user32, name)));
+}
+
+PixelRect FromRect(const RECT& rect) {
+    return PixelRect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+struct Enumeration {
+    RectList* monitors;
+    bool complete;
+};
+
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
+    auto* enumeration = reinterpret_cast<Enumeration*>(data);
+    if (!enumeration->monitors->Append(FromRect(*rect))) {
+        enumeration->complete = false;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool ReadMonitors(RectList& monitors) {
+    const auto enumerate = LookUpUser32<EnumDisplayMonitorsProc>("EnumDisplayMonitors");
+    if (enumerate == nullptr) {
+        return false;
+    }
+    monitors.Clear();
+    Enumeration enumeration{&monitors, true};
+    return enumerate(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&enumeration)) &&
+           enumeration.complete;
+}
+
+}  // namespace
+
+PixelRect VirtualScreenRect() {
+    PixelRect screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0,
+                     0};
+    int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (width <= 0 || height <= 0) {
+        // Systems before multiple monitors know only the primary screen.
+        screen.left = 0;
+        screen.top = 0;
+        width = GetSystemMetrics(SM_CXSCREEN);
+        height = GetSystemMetrics(SM_CYSCREEN);
+    }
+    screen.right = screen.left + width;
+    screen.bottom = screen.top + height;
+    return screen;
+}
+
+bool MonitorPartsOfWindow(HWND window, std::int32_t fieldWidth, std::int32_t fieldHeight,
+                          RectList& parts) {
+    RectList monitors;
+    RECT client{};
+    POINT origin{0, 0};
+    if (!ReadMonitors(monitors) || !GetClientRect(window, &client) ||
+        !ClientToScreen(window, &origin)) {
+        return false;
+    }
+    const PixelRect screenClient{origin.x, origin.y, origin.x + client.right,
+                                 origin.y + client.bottom};
+    return MonitorPartsOfField(monitors, screenClient, fieldWidth, fieldHeight, parts);
+}
+
+bool WindowMonitorSize(HWND window, std::int32_t& width, std::int32_t& height) {
+    const auto monitorFromWindow = LookUpUser32<MonitorFromWindowProc>("MonitorFromWindow");
+    const auto getMonitorInfo = LookUpUser32<GetMonitorInfoProc>("GetMonitorInfoA");
+    if (monitorFromWindow == nullptr || getMonitorInfo == nullptr) {
+        return false;
+    }
+    HMONITOR monitor = monitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor == nullptr || !getMonitorInfo(monitor, &info)) {
+        return false;
+    }
+    width = info.rcMonitor.right - info.rcMonitor.left;
+    height = info.rcMonitor.bottom - info.rcMonitor.top;
+    return true;
+}

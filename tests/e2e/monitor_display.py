@@ -1,0 +1,133 @@
+"""A private Xvfb split into monitors, and a Wine prefix of its own that reads them.
+
+Wine's X11 driver sees the monitors of `xrandr --setmonitor` through Xinerama when its UseXRandR
+is off; Xvfb must run with -noreset, or it resets (and forgets the monitors) when its last
+client leaves. Everything started here has its output sent nowhere and is ended on exit.
+"""
+import os
+import subprocess
+import tempfile
+
+import harness
+
+QUIET = {'stdin': subprocess.DEVNULL, 'stdout': subprocess.DEVNULL, 'stderr': subprocess.DEVNULL}
+
+
+def run_wine_to_file(arguments, timeout, cwd=None):
+    """(exit code or None when it ran out of time, its output). The output goes to a file, never
+    a pipe: a Wine service that the program starts inherits it and outlives the program."""
+    with tempfile.TemporaryFile() as output:
+        process = subprocess.Popen(['wine', *arguments], stdin=subprocess.DEVNULL, stdout=output,
+                                   stderr=subprocess.STDOUT, cwd=cwd)
+        try:
+            code = process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(timeout=10)
+            code = None
+        output.seek(0)
+        return code, output.read().decode(errors='replace')
+
+
+def keeper_is_up():
+    code, output = run_wine_to_file([harness.ARGS.probe, 'TarnwickDesktopKeeper', ''], 10)
+    return code == 0 and 'count 1' in output
+
+
+class Monitor:
+    """One monitor in X root pixels (the root's corner is the virtual screen's corner)."""
+
+    def __init__(self, name, width, height, x, y, primary=False):
+        self.name, self.width, self.height, self.x, self.y = name, width, height, x, y
+        self.primary = primary
+
+
+class MonitorDisplay:
+    def __init__(self, width, height, monitors, prefix, keeper):
+        self.width, self.height, self.monitors = width, height, monitors
+        self.prefix, self.keeper = prefix, keeper
+        self.xvfb = self.keeper_process = None
+        self.saved = {}
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
+        # Xvfb picks a free display itself and writes its number to the file once it listens,
+        # so no other server's display is ever taken for ours.
+        with tempfile.TemporaryFile() as number:
+            self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(number.fileno()), '-screen',
+                                          '0', '%dx%dx24' % (self.width, self.height),
+                                          '-noreset', '-nolisten', 'tcp'],
+                                         pass_fds=(number.fileno(),), **QUIET)
+
+            def written():
+                return os.pread(number.fileno(), 16, 0).strip().decode()
+
+            harness.wait_until(lambda: written() or self.xvfb.poll() is not None, 10, 0.05)
+            display = written()
+        if not display:
+            raise RuntimeError('Xvfb did not start')
+        self._set_environment(DISPLAY=':' + display, WINEPREFIX=self.prefix)
+        for monitor in self.monitors:
+            # Physical size at 96 pixels per inch; the output "screen" goes to the primary.
+            name = ('*' if monitor.primary else '') + monitor.name
+            geometry = '%d/%dx%d/%d+%d+%d' % (monitor.width, monitor.width * 254 // 960,
+                                             monitor.height, monitor.height * 254 // 960,
+                                             monitor.x, monitor.y)
+            subprocess.run(['xrandr', '--setmonitor', name, geometry,
+                            'screen' if monitor.primary else 'none'],
+                           check=True, timeout=10, **QUIET)
+        self._prepare_prefix()
+        subprocess.run(['wineserver', '-p'], timeout=30, **QUIET)
+        # Wine's desktop comes up with the first window, from a process whose output goes nowhere.
+        self.keeper_process = subprocess.Popen(['wine', self.keeper], **QUIET)
+        if not harness.wait_until(keeper_is_up, 60, 0.2):
+            raise RuntimeError('Wine\'s desktop did not come up')
+
+    def _prepare_prefix(self):
+        if not os.path.exists(os.path.join(self.prefix, 'system.reg')):
+            os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
+            subprocess.run(['wineboot', '-i'], timeout=300, **QUIET)
+            subprocess.run(['wineserver', '-w'], timeout=120, **QUIET)
+        for key, name, kind, value in (
+                (r'HKCU\Software\Wine\X11 Driver', 'UseXRandR', 'REG_SZ', 'N'),
+                (r'HKCU\Software\Wine\X11 Driver', 'Managed', 'REG_SZ', 'N'),
+                (r'HKCU\Software\Wine\WineDbg', 'ShowCrashDialog', 'REG_DWORD', '0')):
+            subprocess.run(['wine', 'reg', 'add', key, '/v', name, '/t', kind, '/d', value, '/f'],
+                           check=True, timeout=60, **QUIET)
+        # The X11 driver reads its settings and the monitors when the server starts.
+        subprocess.run(['wineserver', '-k'], timeout=30, **QUIET)
+        subprocess.run(['wineserver', '-w'], timeout=30, **QUIET)
+
+    def _set_environment(self, **values):
+        for name, value in values.items():
+            self.saved.setdefault(name, os.environ.get(name))
+            os.environ[name] = value
+
+    def __exit__(self, *exception):
+        if self.keeper_process is not None:
+            self.keeper_process.kill()
+            self.keeper_process.wait(timeout=10)
+        if 'WINEPREFIX' in self.saved:
+            subprocess.run(['wineserver', '-k'], timeout=30, **QUIET)
+        if self.xvfb is not None:
+            # Terminated, not killed, so that it removes its lock file and socket.
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait(timeout=10)
+        for name, value in self.saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        self.saved = {}
+        return False

@@ -1,0 +1,169 @@
+"""Two monitors: the saver covers both, the snapshot shows each in place, a picture fits each.
+
+Each layout runs on a private Xvfb split into monitors (monitor_display), with a prefix of its own
+under the build folder; the Windows unit tests about monitors run again on every layout.
+"""
+import os
+import subprocess
+import tempfile
+import time
+
+import harness
+from harness import SaverTestCase, store, wait_until, wine_path, xdotool
+from monitor_display import Monitor, MonitorDisplay, run_wine_to_file
+from test_backgrounds import PICTURE_HEIGHT, PICTURE_WIDTH, block_word, fitted_index, words
+
+UNIT_TESTS = 'CaptureDesktop.*:ScreenSaverProcTest.*Monitor*'
+
+
+def field_width(width):
+    return (width + 3) // 4 * 4
+
+
+class LayoutTests:
+    """The tests of one monitor layout, which a test case names (monitors in X root pixels)."""
+    root_size = None
+    monitors = ()
+
+    @classmethod
+    def setUpClass(cls):
+        build = os.path.dirname(harness.ARGS.saver)
+        cls.display = MonitorDisplay(cls.root_size[0], cls.root_size[1], cls.monitors,
+                                     os.path.join(build, 'wineprefix-monitors'),
+                                     harness.ARGS.keeper)
+        cls.display.__enter__()
+        cls.folder = tempfile.mkdtemp(prefix='tarnwick-e2e-')
+        cls.picture = os.path.join(cls.folder, 'blocks.bmp')
+        harness.write_bmp(cls.picture, PICTURE_WIDTH, PICTURE_HEIGHT, block_word)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.__exit__(None, None, None)
+
+    def setUp(self):
+        super().setUp()
+        harness.clear_settings()
+        store('Tarnwick Style', 0)  # flat water: the screen is the plain fitted background
+        xdotool('mousemove', '600', '400')
+
+    def tearDown(self):
+        super().tearDown()
+        harness.clear_settings()
+
+    def name(self, what):
+        return 'monitors_%s_%s' % (type(self).__name__, what)
+
+    def primary(self):
+        return next(monitor for monitor in self.monitors if monitor.primary)
+
+    def run_saver(self, what):
+        saver = self.start('/s')
+        found = wait_until(harness.saver_windows, 10, interval=0.2)
+        self.assertEqual(len(found), 1, 'no saver window')
+        time.sleep(1.5)
+        return saver, found[0], harness.screenshot(self.name(what))
+
+    def end(self, saver):
+        xdotool('mousemove_relative', '--', '50', '0')
+        self.assertEqual(saver.exit_code_within(3), 0)
+
+    def assert_words(self, shot, expected, least=1.0):
+        width, height, shown = words(shot)
+        self.assertEqual((width, height), self.root_size)
+        wrong = [i for i, (a, b) in enumerate(zip(shown, expected)) if a != b]
+        if len(wrong) > (1.0 - least) * len(expected):
+            column, row = wrong[0] % width, wrong[0] // width
+            self.fail('%d of %d pixels differ, the first at (%d, %d): %04x, not %04x' % (
+                len(wrong), len(expected), column, row, shown[wrong[0]], expected[wrong[0]]))
+
+    def test_window_covers_every_monitor_and_the_picture_fits_each(self):
+        store('Snapshot', 0)
+        store('Wallpaper', 0)
+        store('BG File Name', wine_path(self.picture))
+        saver, window, shot = self.run_saver('picture')
+        # Wine's screen coordinates put the primary's corner at (0, 0).
+        primary = self.primary()
+        width, height = self.root_size
+        self.assertEqual(window['rect'], (-primary.x, -primary.y, width - primary.x,
+                                          height - primary.y))
+        # Each monitor shows the whole picture fitted to it alone; the field's rounding columns
+        # belong to the monitor on the right edge; black where no monitor is.
+        expected = [0] * (width * height)
+        for monitor in self.monitors:
+            part_width = monitor.width
+            if monitor.x + monitor.width == width:
+                part_width += field_width(width) - width
+            columns = [fitted_index(x, part_width, PICTURE_WIDTH) for x in range(monitor.width)]
+            for y in range(monitor.height):
+                row = fitted_index(y, monitor.height, PICTURE_HEIGHT)
+                start = (monitor.y + y) * width + monitor.x
+                expected[start:start + monitor.width] = [block_word(column, row)
+                                                         for column in columns]
+        self.assert_words(shot, expected)
+        self.end(saver)
+
+    def test_snapshot_shows_each_monitor_in_place(self):
+        # A known desktop that differs between monitors: a tiled pattern, negated on the others.
+        width, height = self.root_size
+        desktop = os.path.join(self.folder, 'desktop.png')
+        tile = os.path.join(self.folder, 'tile.png')
+        subprocess.run(['convert', '-size', '37x23', 'pattern:checkerboard', '-rotate', '30',
+                        '-resize', '37x23!', '-threshold', '50%', '+level-colors',
+                        harness.ROOT_COLOUR + ',' + harness.ROOT_PATTERN_COLOUR, tile],
+                       check=True, timeout=30)
+        command = ['convert', '-size', '%dx%d' % (width, height), 'tile:' + tile]
+        for monitor in self.monitors:
+            if not monitor.primary:
+                command += ['-region', '%dx%d+%d+%d' % (monitor.width, monitor.height, monitor.x,
+                                                        monitor.y), '-negate']
+        subprocess.run(command + [desktop], check=True, timeout=30)
+        subprocess.run(['display', '-window', 'root', desktop], capture_output=True, timeout=30)
+        before = harness.screenshot(self.name('desktop'))
+        store('Snapshot', 1)
+        saver, _, shot = self.run_saver('snapshot')
+        # The whole virtual screen 1:1, fitted to the field as on one monitor (two columns wider).
+        _, _, desk = words(before)
+        columns = [fitted_index(x, field_width(width), width) for x in range(width)]
+        expected = [desk[y * width + column] for y in range(height) for column in columns]
+        # Wine's capture and ImageMagick's reading of the root differ in scattered pixels along
+        # the pattern's edges; a stretched or shifted copy matches far fewer.
+        self.assert_words(shot, expected, least=0.85)
+        self.end(saver)
+
+    def test_monitor_unit_tests_hold_on_this_layout(self):
+        code, output = run_wine_to_file([harness.ARGS.unit_tests, '--gtest_brief=1',
+                                         '--gtest_filter=' + UNIT_TESTS], 120,
+                                        cwd=os.path.dirname(harness.ARGS.unit_tests))
+        self.assertEqual(code, 0, output[-3000:])
+        self.assertIn('PASSED', output)
+
+
+class SideBySide(LayoutTests, SaverTestCase):
+    root_size = (2390, 768)
+    monitors = (Monitor('LEFT', 1366, 768, 0, 0, primary=True),
+                Monitor('RIGHT', 1024, 768, 1366, 0))
+
+
+class LeftOfThePrimary(LayoutTests, SaverTestCase):
+    """The virtual screen's corner is negative: (-1024, 0)."""
+    root_size = (2390, 768)
+    monitors = (Monitor('LEFT', 1024, 768, 0, 0),
+                Monitor('RIGHT', 1366, 768, 1024, 0, primary=True))
+
+
+class DifferentHeights(LayoutTests, SaverTestCase):
+    """The primary is taller: the corner under the right monitor lies outside every monitor."""
+    root_size = (2390, 768)
+    monitors = (Monitor('LEFT', 1366, 768, 0, 0, primary=True),
+                Monitor('RIGHT', 1024, 600, 1366, 0))
+
+
+class ShorterPrimary(LayoutTests, SaverTestCase):
+    """The primary is the shorter one: the corner under it lies outside every monitor."""
+    root_size = (2390, 768)
+    monitors = (Monitor('LEFT', 1024, 600, 0, 0, primary=True),
+                Monitor('RIGHT', 1366, 768, 1024, 0))
+
+
+if __name__ == '__main__':
+    harness.main('--unit-tests', '--keeper')
