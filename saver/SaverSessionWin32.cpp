@@ -22,7 +22,7 @@ void SaverSession::Start() {
     settings.Load();
     SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     if (settings.wallpaper != 0) {
-        QueryWallpaperPath(settings.pictureFile);
+        QueryWallpaperPath(settings);
     }
 
     HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
@@ -39,9 +39,9 @@ void SaverSession::Start() {
     const std::int32_t clientHeight = client.bottom - client.top;
 
     Surface picture;
-    const bool obtained = settings.snapshot != 0 || settings.pictureFile[0] == '\0'
+    const bool obtained = settings.snapshot != 0 || !settings.HasPictureFile()
                               ? CaptureDesktop(picture)
-                              : LoadPictureFile(picture, settings.pictureFile);
+                              : LoadPictureFile(picture, settings);
     if (!obtained) {
         picture.Release();
         return;

@@ -1,5 +1,6 @@
 """The saver shows the chosen background: a BMP or JPEG, the desktop snapshot, the wallpaper."""
 import os
+import shutil
 import struct
 import subprocess
 import tempfile
@@ -144,6 +145,25 @@ class Backgrounds(SaverTestCase):
         saver, shot = self.run_saver_and_capture('background_wallpaper')
         self.assert_shows_the_fitted_picture(shot)
         self.end(saver)
+
+    def test_picture_under_a_path_outside_the_ansi_code_page_is_shown(self):
+        # A folder and a file on the prefix's drive C: named in Japanese; the prefix's ANSI code
+        # page (Western, 1252) has none of these characters, so an ANSI path cannot name them.
+        name = '\u6c34\u306e\u7d75'
+        self.assertNotEqual(name.encode('cp1252', 'replace').decode('cp1252'), name)
+        folder = os.path.join(os.environ['WINEPREFIX'], 'drive_c', 'tarnwick-e2e-' + name)
+        os.makedirs(folder, exist_ok=True)
+        self.addCleanup(shutil.rmtree, folder, True)
+        shutil.copyfile(self.bmp, os.path.join(folder, name + '.bmp'))
+        store('Snapshot', 0)
+        store('Wallpaper', 0)
+        path = 'C:\\tarnwick-e2e-%s\\%s.bmp' % (name, name)
+        harness.store_unicode('BG File Name', path)
+        saver, shot = self.run_saver_and_capture('background_unicode_path')
+        self.assert_shows_the_fitted_picture(shot)
+        self.end(saver)
+        # The saver never writes the store.
+        self.assertEqual(harness.stored_unicode_texts(), {'BG File Name': path})
 
     def test_missing_picture_leaves_the_screen_unpainted_and_still_quits(self):
         store('Snapshot', 0)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,59 @@ class SettingsStore : public testing::Test {
         }
         RegCloseKey(key);
         return value;
+    }
+
+    // The value by the wide registry functions, bytes as they are.
+    static void StoreBytes(DWORD type, const std::vector<unsigned char>& bytes) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, SettingsKeyPath, &key), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, L"BG File Name", 0, type, bytes.data(),
+                                 static_cast<DWORD>(bytes.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    static std::vector<unsigned char> WideBytes(const std::wstring& text) {
+        const auto* first = reinterpret_cast<const unsigned char*>(text.data());
+        return std::vector<unsigned char>(first, first + text.size() * sizeof(wchar_t));
+    }
+    static void StoreWide(DWORD type, const std::wstring& text) {
+        StoreBytes(type, WideBytes(text));
+    }
+
+    struct StoredWide {
+        LONG status = ERROR_FILE_NOT_FOUND;
+        DWORD type = REG_NONE;
+        std::wstring text;  // every character stored, zeros included
+        bool operator==(const StoredWide& other) const {
+            return status == other.status && type == other.type && text == other.text;
+        }
+    };
+    static std::vector<unsigned char> ReadBytes(DWORD* type = nullptr, LONG* status = nullptr) {
+        std::vector<unsigned char> bytes(4096);
+        DWORD size = static_cast<DWORD>(bytes.size());
+        HKEY key = nullptr;
+        LONG result = RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key);
+        if (result == ERROR_SUCCESS) {
+            result = RegQueryValueExW(key, L"BG File Name", nullptr, type, bytes.data(), &size);
+            RegCloseKey(key);
+        }
+        bytes.resize(result == ERROR_SUCCESS ? size : 0);
+        if (status != nullptr) {
+            *status = result;
+        }
+        return bytes;
+    }
+    static StoredWide ReadWide() {
+        StoredWide value;
+        const std::vector<unsigned char> bytes = ReadBytes(&value.type, &value.status);
+        value.text.assign(reinterpret_cast<const wchar_t*>(bytes.data()),
+                          bytes.size() / sizeof(wchar_t));
+        return value;
+    }
+    // What the ANSI registry functions read of the value.
+    static std::string ReadAnsiText() {
+        const StoredValue value = Read("BG File Name");
+        return std::string(value.bytes.begin(), value.bytes.end()).c_str();
     }
 
     static SaverSettings Loaded() {
@@ -188,6 +242,89 @@ TEST_F(SettingsStore, PictureFileLoadsUpTo259Characters) {
         EXPECT_EQ(std::memcmp(settings.pictureFile, expected, sizeof(expected)), 0)
             << stored.what << ": " << std::string(settings.pictureFile, 20);
     }
+}
+
+// Japanese for "picture of water": none of it is in the test prefix's ANSI code page (1252).
+const std::wstring kNonAnsiName = L"\u6c34\u306e\u7d75";
+
+TEST_F(SettingsStore, PathOutsideTheAnsiCodePageLoadsWholeAndSavesBackExactly) {
+    const std::wstring path = L"C:\\pictures\\" + kNonAnsiName + L".bmp";
+    ASSERT_TRUE(LosesCharactersInAnsi(path.c_str())) << "code page " << GetACP();
+    StoreWide(REG_SZ, path + L'\0');
+    SaverSettings settings = Loaded();
+    EXPECT_EQ(std::wstring(settings.widePictureFile), path);
+    // Everything that reads the ANSI field gets what the ANSI registry functions give.
+    EXPECT_EQ(std::string(settings.pictureFile), std::string(ReadAnsiText()));
+
+    RemoveKey();
+    settings.snapshot = 0;
+    settings.wallpaper = 0;
+    settings.Save();
+    EXPECT_EQ(ReadWide(), (StoredWide{ERROR_SUCCESS, REG_SZ, path + L'\0'}));
+    const SaverSettings again = Loaded();
+    EXPECT_EQ(std::memcmp(&again, &settings, sizeof(settings)), 0);
+}
+
+TEST_F(SettingsStore, WidePathIsKeptOnlyWhereTheAnsiFieldCannotNameIt) {
+    const std::wstring longest = std::wstring(252, L'w') + kNonAnsiName + L"\\x.b";
+    ASSERT_EQ(longest.size(), 259u);
+    const struct {
+        const char* what;
+        DWORD type;
+        std::wstring stored;  // as it is, no zero added
+        std::wstring wide;    // what widePictureFile loads
+    } cases[] = {
+        {"plain ASCII", REG_SZ, std::wstring(L"C:\\lake.jpg\0", 12), L""},
+        {"Western letters the code page has", REG_SZ, L"C:\\caf\u00e9.jpg", L""},
+        {"259 characters and the zero", REG_SZ, longest + L'\0', longest},
+        {"260 characters without a zero: cut", REG_SZ, longest + L'X', longest},
+        {"261 characters: too large", REG_SZ, longest + L"XY", L""},
+        {"expandable text", REG_EXPAND_SZ, kNonAnsiName + L".bmp", kNonAnsiName + L".bmp"},
+        {"a zero inside", REG_SZ, kNonAnsiName + std::wstring(L"\0junk", 5), kNonAnsiName},
+        {"binary: read by its bytes, as before", REG_BINARY, kNonAnsiName + L".bmp", L""},
+    };
+    for (const auto& stored : cases) {
+        StoreWide(stored.type, stored.stored);
+        const SaverSettings settings = Loaded();
+        EXPECT_EQ(std::wstring(settings.widePictureFile), stored.wide) << stored.what;
+        EXPECT_EQ(settings.widePictureFile[kPictureFileBytes - 1], L'\0') << stored.what;
+    }
+}
+
+TEST_F(SettingsStore, SavingKeepingTheStoredPathLeavesItsEveryByte) {
+    const unsigned char odd[] = {'C', ':', 0x81, 0x00, 'x'};  // binary, a zero inside
+    const std::wstring longPath = L"C:\\" + std::wstring(300, L'p');
+    const struct {
+        const char* what;
+        DWORD type;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"outside the code page", REG_SZ, WideBytes(L"C:\\" + kNonAnsiName + L".bmp")},
+        {"longer than 259", REG_SZ, WideBytes(longPath + L'\0')},
+        {"expandable", REG_EXPAND_SZ, WideBytes(std::wstring(L"%TEMP%\\a.bmp\0", 13))},
+        {"binary", REG_BINARY, std::vector<unsigned char>(odd, odd + sizeof(odd))},
+    };
+    for (const auto& stored : cases) {
+        RemoveKey();
+        StoreBytes(stored.type, stored.bytes);
+        SaverSettings settings = Loaded();
+        settings.snapshot = 0;
+        settings.wallpaper = 0;
+        settings.waveSize = 7;
+        settings.SaveKeepingStoredPictureFile();
+        const StoredValue kept = Read("BG File Name");
+        EXPECT_EQ(kept.type, stored.type) << stored.what;
+        EXPECT_EQ(ReadBytes(), stored.bytes) << stored.what;
+        EXPECT_EQ(Loaded().waveSize, 7) << stored.what;
+    }
+
+    // With no value stored yet, the path is written as Save writes it.
+    RemoveKey();
+    SaverSettings first;
+    first.snapshot = 0;
+    first.wallpaper = 0;
+    first.SaveKeepingStoredPictureFile();
+    EXPECT_EQ(ReadWide(), (StoredWide{ERROR_SUCCESS, REG_SZ, std::wstring(1, L'\0')}));
 }
 
 TEST_F(SettingsStore, SaveWritesEightNumbersAsTheyAre) {
