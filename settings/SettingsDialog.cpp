@@ -173,8 +173,6 @@ void SettingsDialog::OnInitDialog(HWND dialog) {
     SetChecked(dialog, IDC_SOUND_EFFECTS, settings.soundEffects != 0);
 
     ShowPictureFile(dialog, settings);
-    opened = SaverSettings{};
-    ReadPictureEdit(dialog, opened);
 
     // The same precedence as the saver's: the snapshot over the wallpaper over the file.
     int chosen = IDC_OWN_PICTURE;
@@ -200,6 +198,10 @@ void SettingsDialog::OnInitDialog(HWND dialog) {
     if (UsesControlSkinner()) {
         ControlSkinner::Apply(nullptr, 1);
     }
+    // Read once the skinner has taken the field in, as every later read is: its ANSI procedure
+    // passes the field's text on as ANSI.
+    opened = SaverSettings{};
+    ReadPictureEdit(dialog, opened);
 }
 
 // The notification code in the high word is not examined.

@@ -7,6 +7,7 @@ environment (scripts/test sets WINEPREFIX and DISPLAY).
 import argparse
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -127,6 +128,21 @@ def store(name, value):
         arguments = ['/t', 'REG_SZ', '/d', value]
     subprocess.run(['wine', 'reg', 'add', SETTINGS_KEY, '/v', name, *arguments, '/f'],
                    check=True, capture_output=True)
+
+
+# Japanese for "picture of water"; the test prefix's ANSI code page (Western, 1252) has none of it.
+NON_ANSI_NAME = '\u6c34\u306e\u7d75'
+
+
+def non_ansi_folder(test):
+    """A folder on the prefix's drive C: named with NON_ANSI_NAME, removed after the test: its Unix
+    path and its Windows path, the latter ending in a backslash."""
+    test.assertNotEqual(NON_ANSI_NAME.encode('cp1252', 'replace').decode('cp1252'), NON_ANSI_NAME)
+    name = 'tarnwick-e2e-' + NON_ANSI_NAME
+    folder = os.path.join(os.environ['WINEPREFIX'], 'drive_c', name)
+    os.makedirs(folder, exist_ok=True)
+    test.addCleanup(shutil.rmtree, folder, True)
+    return folder, 'C:\\%s\\' % name
 
 
 SETTINGS_KEY_NAME = 'HKEY_CURRENT_USER' + SETTINGS_KEY[4:]

@@ -147,17 +147,13 @@ class Backgrounds(SaverTestCase):
         self.end(saver)
 
     def test_picture_under_a_path_outside_the_ansi_code_page_is_shown(self):
-        # A folder and a file on the prefix's drive C: named in Japanese; the prefix's ANSI code
-        # page (Western, 1252) has none of these characters, so an ANSI path cannot name them.
-        name = '\u6c34\u306e\u7d75'
-        self.assertNotEqual(name.encode('cp1252', 'replace').decode('cp1252'), name)
-        folder = os.path.join(os.environ['WINEPREFIX'], 'drive_c', 'tarnwick-e2e-' + name)
-        os.makedirs(folder, exist_ok=True)
-        self.addCleanup(shutil.rmtree, folder, True)
-        shutil.copyfile(self.bmp, os.path.join(folder, name + '.bmp'))
+        # No ANSI path can name this folder or this file.
+        folder, windows_folder = harness.non_ansi_folder(self)
+        name = harness.NON_ANSI_NAME + '.bmp'
+        shutil.copyfile(self.bmp, os.path.join(folder, name))
         store('Snapshot', 0)
         store('Wallpaper', 0)
-        path = 'C:\\tarnwick-e2e-%s\\%s.bmp' % (name, name)
+        path = windows_folder + name
         harness.store_unicode('BG File Name', path)
         saver, shot = self.run_saver_and_capture('background_unicode_path')
         self.assert_shows_the_fitted_picture(shot)

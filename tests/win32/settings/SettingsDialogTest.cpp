@@ -17,6 +17,7 @@
 #include "resources/ResourceIds.h"
 #include "saver/framework/ScreenSaverFramework.h"
 #include "settings/SaverSettings.h"
+#include "tests/win32/settings/StoredPictureFile.h"
 #include "tests/win32/support/AnsiText.h"
 
 namespace {
@@ -260,52 +261,6 @@ Numbers With(Numbers numbers, const Numbers& changes) {
     }
     return numbers;
 }
-
-// "BG File Name" by the wide registry functions, bytes and type as they are.
-struct RawValue {
-    LONG status = ERROR_FILE_NOT_FOUND;
-    DWORD type = REG_NONE;
-    std::vector<unsigned char> bytes;
-    bool operator==(const RawValue& other) const {
-        return status == other.status && type == other.type && bytes == other.bytes;
-    }
-};
-
-std::vector<unsigned char> WideBytes(const std::wstring& text) {
-    const auto* first = reinterpret_cast<const unsigned char*>(text.data());
-    return std::vector<unsigned char>(first, first + text.size() * sizeof(wchar_t));
-}
-
-void StoreRawPath(const RawValue& value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, SettingsKeyPath, &key), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExW(key, L"BG File Name", 0, value.type, value.bytes.data(),
-                             static_cast<DWORD>(value.bytes.size())),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-}
-
-RawValue ReadRawPath() {
-    RawValue value;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return value;
-    }
-    value.bytes.resize(4096);
-    DWORD size = static_cast<DWORD>(value.bytes.size());
-    value.status =
-        RegQueryValueExW(key, L"BG File Name", nullptr, &value.type, value.bytes.data(), &size);
-    value.bytes.resize(value.status == ERROR_SUCCESS ? size : 0);
-    RegCloseKey(key);
-    return value;
-}
-
-RawValue StoredText(const std::wstring& text) {
-    return {ERROR_SUCCESS, REG_SZ, WideBytes(text + L'\0')};
-}
-
-// Japanese for "picture of water": none of it is in the test prefix's ANSI code page (1252).
-const std::wstring kNonAnsiName = L"\u6c34\u306e\u7d75";
 
 class SettingsDialogTest : public testing::Test {
   protected:
@@ -563,14 +518,14 @@ TEST_F(SettingsDialogTest, OkLeavesAStoredPathItDidNotChangeExactlyAsItWas) {
     const std::wstring longPath = L"C:\\" + std::wstring(297, L'a');
     const struct {
         const char* what;
-        RawValue stored;
+        StoredPictureFile stored;
         std::wstring shown;  // in the path field
     } cases[] = {
         {"outside the code page", StoredText(nonAnsi), nonAnsi},
         {"longer than 259: the field is empty, as before", StoredText(longPath), L""},
         {"both", StoredText(longPath + kNonAnsiName), L""},
         {"expandable text without its zero",
-         {ERROR_SUCCESS, REG_EXPAND_SZ, WideBytes(L"%TEMP%\\" + kNonAnsiName)},
+         StoredBytes(REG_EXPAND_SZ, WideBytes(L"%TEMP%\\" + kNonAnsiName)),
          L"%TEMP%\\" + kNonAnsiName},
     };
     for (const auto& stored : cases) {
@@ -578,7 +533,7 @@ TEST_F(SettingsDialogTest, OkLeavesAStoredPathItDidNotChangeExactlyAsItWas) {
         for (const int background : {IDC_OWN_PICTURE, IDC_CURRENT_WALLPAPER}) {
             RemoveStore();
             Prepare({{"Snapshot", 0}, {"Wallpaper", background == IDC_OWN_PICTURE ? 0u : 1u}});
-            StoreRawPath(stored.stored);
+            StorePictureFile(stored.stored);
             Run([&](HWND dialog) {
                 // A Unicode field on the NT family, whose text is the path whole.
                 EXPECT_TRUE(IsWindowUnicode(GetDlgItem(dialog, IDC_PICTURE_FILE)));
@@ -587,7 +542,7 @@ TEST_F(SettingsDialogTest, OkLeavesAStoredPathItDidNotChangeExactlyAsItWas) {
                 MoveSlider(dialog, IDC_WAVE_SIZE, 7);
                 Click(dialog, IDOK);
             });
-            EXPECT_EQ(ReadRawPath(), stored.stored) << background;
+            EXPECT_EQ(ReadStoredPictureFile(), stored.stored) << background;
             EXPECT_EQ(ReadStore().numbers,
                       With(kSavedDefaults, {{"Wallpaper", 0}, {"Tarnwick Size", 7}}));
         }
@@ -599,7 +554,7 @@ TEST_F(SettingsDialogTest, OkStoresATypedPathOutsideTheAnsiCodePageWhole) {
     ASSERT_EQ(longest.size(), 259u);
     const struct {
         std::wstring typed;
-        RawValue stored;
+        StoredPictureFile stored;
     } cases[] = {
         {L"D:\\" + kNonAnsiName + L"\\lake.jpg",
          StoredText(L"D:\\" + kNonAnsiName + L"\\lake.jpg")},
@@ -613,12 +568,12 @@ TEST_F(SettingsDialogTest, OkStoresATypedPathOutsideTheAnsiCodePageWhole) {
         SCOPED_TRACE(typed.typed.size());
         RemoveStore();
         Prepare({{"Snapshot", 0}, {"Wallpaper", 0}});
-        StoreRawPath(StoredText(L"C:\\old.jpg"));
+        StorePictureFile(StoredText(L"C:\\old.jpg"));
         Run([&](HWND dialog) {
             TypeWide(dialog, IDC_PICTURE_FILE, typed.typed);
             Click(dialog, IDOK);
         });
-        EXPECT_EQ(ReadRawPath(), typed.stored);
+        EXPECT_EQ(ReadStoredPictureFile(), typed.stored);
     }
 }
 
@@ -843,7 +798,7 @@ TEST_F(SettingsDialogBrowse, ChoosesAFileOutsideTheAnsiCodePage) {
         Click(dialog, IDOK);
     });
     EXPECT_EQ(nextShownName, kNonAnsiName + L".bmp");
-    EXPECT_EQ(ReadRawPath(), StoredText(chosen));
+    EXPECT_EQ(ReadStoredPictureFile(), StoredText(chosen));
     // Out of the chosen folder first, which the open-file dialog made the current one.
     SetCurrentDirectoryA(workingFolder_);
     EXPECT_TRUE(DeleteFileW(chosen.c_str()));

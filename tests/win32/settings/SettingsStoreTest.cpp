@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "settings/SaverSettings.h"
+#include "tests/win32/settings/StoredPictureFile.h"
 
 namespace {
 
@@ -59,53 +60,6 @@ class SettingsStore : public testing::Test {
         return value;
     }
 
-    // The value by the wide registry functions, bytes as they are.
-    static void StoreBytes(DWORD type, const std::vector<unsigned char>& bytes) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, SettingsKeyPath, &key), ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExW(key, L"BG File Name", 0, type, bytes.data(),
-                                 static_cast<DWORD>(bytes.size())),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-    }
-    static std::vector<unsigned char> WideBytes(const std::wstring& text) {
-        const auto* first = reinterpret_cast<const unsigned char*>(text.data());
-        return std::vector<unsigned char>(first, first + text.size() * sizeof(wchar_t));
-    }
-    static void StoreWide(DWORD type, const std::wstring& text) {
-        StoreBytes(type, WideBytes(text));
-    }
-
-    struct StoredWide {
-        LONG status = ERROR_FILE_NOT_FOUND;
-        DWORD type = REG_NONE;
-        std::wstring text;  // every character stored, zeros included
-        bool operator==(const StoredWide& other) const {
-            return status == other.status && type == other.type && text == other.text;
-        }
-    };
-    static std::vector<unsigned char> ReadBytes(DWORD* type = nullptr, LONG* status = nullptr) {
-        std::vector<unsigned char> bytes(4096);
-        DWORD size = static_cast<DWORD>(bytes.size());
-        HKEY key = nullptr;
-        LONG result = RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key);
-        if (result == ERROR_SUCCESS) {
-            result = RegQueryValueExW(key, L"BG File Name", nullptr, type, bytes.data(), &size);
-            RegCloseKey(key);
-        }
-        bytes.resize(result == ERROR_SUCCESS ? size : 0);
-        if (status != nullptr) {
-            *status = result;
-        }
-        return bytes;
-    }
-    static StoredWide ReadWide() {
-        StoredWide value;
-        const std::vector<unsigned char> bytes = ReadBytes(&value.type, &value.status);
-        value.text.assign(reinterpret_cast<const wchar_t*>(bytes.data()),
-                          bytes.size() / sizeof(wchar_t));
-        return value;
-    }
     // What the ANSI registry functions read of the value.
     static std::string ReadAnsiText() {
         const StoredValue value = Read("BG File Name");
@@ -244,13 +198,10 @@ TEST_F(SettingsStore, PictureFileLoadsUpTo259Characters) {
     }
 }
 
-// Japanese for "picture of water": none of it is in the test prefix's ANSI code page (1252).
-const std::wstring kNonAnsiName = L"\u6c34\u306e\u7d75";
-
 TEST_F(SettingsStore, PathOutsideTheAnsiCodePageLoadsWholeAndSavesBackExactly) {
     const std::wstring path = L"C:\\pictures\\" + kNonAnsiName + L".bmp";
     ASSERT_TRUE(LosesCharactersInAnsi(path.c_str())) << "code page " << GetACP();
-    StoreWide(REG_SZ, path + L'\0');
+    StorePictureFile(StoredText(path));
     SaverSettings settings = Loaded();
     EXPECT_EQ(std::wstring(settings.widePictureFile), path);
     // Everything that reads the ANSI field gets what the ANSI registry functions give.
@@ -260,7 +211,7 @@ TEST_F(SettingsStore, PathOutsideTheAnsiCodePageLoadsWholeAndSavesBackExactly) {
     settings.snapshot = 0;
     settings.wallpaper = 0;
     settings.Save();
-    EXPECT_EQ(ReadWide(), (StoredWide{ERROR_SUCCESS, REG_SZ, path + L'\0'}));
+    EXPECT_EQ(ReadStoredPictureFile(), StoredText(path));
     const SaverSettings again = Loaded();
     EXPECT_EQ(std::memcmp(&again, &settings, sizeof(settings)), 0);
 }
@@ -284,7 +235,7 @@ TEST_F(SettingsStore, WidePathIsKeptOnlyWhereTheAnsiFieldCannotNameIt) {
         {"binary: read by its bytes, as before", REG_BINARY, kNonAnsiName + L".bmp", L""},
     };
     for (const auto& stored : cases) {
-        StoreWide(stored.type, stored.stored);
+        StorePictureFile(StoredBytes(stored.type, WideBytes(stored.stored)));
         const SaverSettings settings = Loaded();
         EXPECT_EQ(std::wstring(settings.widePictureFile), stored.wide) << stored.what;
         EXPECT_EQ(settings.widePictureFile[kPictureFileBytes - 1], L'\0') << stored.what;
@@ -299,22 +250,20 @@ TEST_F(SettingsStore, SavingKeepingTheStoredPathLeavesItsEveryByte) {
         DWORD type;
         std::vector<unsigned char> bytes;
     } cases[] = {
-        {"outside the code page", REG_SZ, WideBytes(L"C:\\" + kNonAnsiName + L".bmp")},
+        {"outside the code page", REG_SZ, WideBytes(L"C:\\" + kNonAnsiName + L".bmp" + L'\0')},
         {"longer than 259", REG_SZ, WideBytes(longPath + L'\0')},
         {"expandable", REG_EXPAND_SZ, WideBytes(std::wstring(L"%TEMP%\\a.bmp\0", 13))},
         {"binary", REG_BINARY, std::vector<unsigned char>(odd, odd + sizeof(odd))},
     };
     for (const auto& stored : cases) {
         RemoveKey();
-        StoreBytes(stored.type, stored.bytes);
+        StorePictureFile(StoredBytes(stored.type, stored.bytes));
         SaverSettings settings = Loaded();
         settings.snapshot = 0;
         settings.wallpaper = 0;
         settings.waveSize = 7;
         settings.SaveKeepingStoredPictureFile();
-        const StoredValue kept = Read("BG File Name");
-        EXPECT_EQ(kept.type, stored.type) << stored.what;
-        EXPECT_EQ(ReadBytes(), stored.bytes) << stored.what;
+        EXPECT_EQ(ReadStoredPictureFile(), StoredBytes(stored.type, stored.bytes)) << stored.what;
         EXPECT_EQ(Loaded().waveSize, 7) << stored.what;
     }
 
@@ -324,7 +273,7 @@ TEST_F(SettingsStore, SavingKeepingTheStoredPathLeavesItsEveryByte) {
     first.snapshot = 0;
     first.wallpaper = 0;
     first.SaveKeepingStoredPictureFile();
-    EXPECT_EQ(ReadWide(), (StoredWide{ERROR_SUCCESS, REG_SZ, std::wstring(1, L'\0')}));
+    EXPECT_EQ(ReadStoredPictureFile(), StoredText(L""));
 }
 
 TEST_F(SettingsStore, SaveWritesEightNumbersAsTheyAre) {
