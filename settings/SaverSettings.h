@@ -50,6 +50,7 @@ struct SaverSettings {
     // still the one it loaded.
     void SaveKeepingStoredPictureFile() const;
 
+    // A path in either field; none selects the desktop snapshot.
     bool HasPictureFile() const {
         return pictureFile[0] != '\0' || widePictureFile[0] != L'\0';
     }
