@@ -10,9 +10,9 @@
 #include "raster/Surface.h"
 #include "settings/SaverSettings.h"
 
-// Replaces pictureFile with the shell's wallpaper path (empty when there is no wallpaper). Any
-// failure leaves pictureFile as it was.
-void QueryWallpaperPath(char (&pictureFile)[kPictureFileBytes]);
+// Replaces the record's picture path with the shell's wallpaper path (empty when there is no
+// wallpaper). Any failure, or a path that neither field can hold, leaves it as it was.
+void QueryWallpaperPath(SaverSettings& settings);
 
 // Every monitor's picture: the virtual screen at its size, pixel for pixel; false (target empty or
 // unchanged) on failure.
@@ -22,6 +22,11 @@ bool CaptureDesktop(Surface& target);
 // file cannot be opened exclusively or read, or the loader rejects it, or the picture would
 // have no pixels.
 bool LoadPictureFile(Surface& target, const char* path);
+// As above, by a wide path (the NT family).
+bool LoadPictureFile(Surface& target, const wchar_t* path);
+// The record's picture file: by widePictureFile where the record holds one, else by
+// pictureFile.
+bool LoadPictureFile(Surface& target, const SaverSettings& settings);
 
 // As LoadPictureFile, from a stream positioned at the picture's first byte.
 bool LoadPictureStream(Surface& target, IStream* stream);

@@ -85,11 +85,10 @@ bool LoadPictureStream(Surface& target, IStream* stream) {
     return loaded;
 }
 
-bool LoadPictureFile(Surface& target, const char* path) {
-    if (path == nullptr) {
-        return false;
-    }
-    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+namespace {
+
+// Reads the opened file whole into memory and decodes it; closes the file.
+bool LoadOpenedPictureFile(Surface& target, HANDLE file) {
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -128,4 +127,29 @@ bool LoadPictureFile(Surface& target, const char* path) {
     const bool loaded = LoadPictureStream(target, stream);
     stream->Release();
     return loaded;
+}
+
+}  // namespace
+
+bool LoadPictureFile(Surface& target, const char* path) {
+    if (path == nullptr) {
+        return false;
+    }
+    return LoadOpenedPictureFile(
+        target, CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+bool LoadPictureFile(Surface& target, const wchar_t* path) {
+    if (path == nullptr) {
+        return false;
+    }
+    return LoadOpenedPictureFile(
+        target, CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+bool LoadPictureFile(Surface& target, const SaverSettings& settings) {
+    if (settings.widePictureFile[0] != L'\0') {
+        return LoadPictureFile(target, settings.widePictureFile);
+    }
+    return LoadPictureFile(target, settings.pictureFile);
 }

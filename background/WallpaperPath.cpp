@@ -5,11 +5,9 @@
 
 #include <shlobj.h>
 
-#include <cstring>
-
 #include "background/BackgroundSources.h"
 
-void QueryWallpaperPath(char (&pictureFile)[kPictureFileBytes]) {
+void QueryWallpaperPath(SaverSettings& settings) {
     // Only a successful initialisation is undone: when the thread already belongs to another
     // apartment, uninitialising would take that apartment away from its owner.
     const HRESULT initialised = CoInitialize(nullptr);
@@ -20,13 +18,7 @@ void QueryWallpaperPath(char (&pictureFile)[kPictureFileBytes]) {
         desktop != nullptr) {
         wchar_t wallpaper[kPictureFileBytes] = {};
         if (SUCCEEDED(desktop->GetWallpaper(wallpaper, kPictureFileBytes, AD_GETWP_BMP))) {
-            // Converted aside first: a conversion that runs out of room stops part-way without a
-            // terminating zero, and the path must then stay as it was.
-            char converted[kPictureFileBytes] = {};
-            if (WideCharToMultiByte(CP_ACP, 0, wallpaper, -1, converted, kPictureFileBytes, nullptr,
-                                    nullptr) != 0) {
-                std::memcpy(pictureFile, converted, sizeof(converted));
-            }
+            settings.SetPictureFile(wallpaper);
         }
         desktop->Release();
     }

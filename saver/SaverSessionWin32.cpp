@@ -23,7 +23,7 @@ void SaverSession::Start() {
     settings.Load();
     SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     if (settings.wallpaper != 0) {
-        QueryWallpaperPath(settings.pictureFile);
+        QueryWallpaperPath(settings);
     }
 
     HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
@@ -43,9 +43,8 @@ void SaverSession::Start() {
     const std::int32_t clientHeight = client.bottom - client.top;
 
     Surface picture;
-    const bool snapshot = settings.snapshot != 0 || settings.pictureFile[0] == '\0';
-    const bool obtained =
-        snapshot ? CaptureDesktop(picture) : LoadPictureFile(picture, settings.pictureFile);
+    const bool snapshot = settings.snapshot != 0 || !settings.HasPictureFile();
+    const bool obtained = snapshot ? CaptureDesktop(picture) : LoadPictureFile(picture, settings);
     if (!obtained) {
         picture.Release();
         return;

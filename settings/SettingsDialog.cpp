@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include "controls/ControlSkinner.h"
+#include "platform/WideText.h"
 #include "resources/ResourceIds.h"
 #include "saver/framework/ScreenSaverFramework.h"
 #include "settings/SaverSettings.h"
@@ -45,11 +47,14 @@ constexpr std::int32_t kDropWeightUnit = 256;
 constexpr DWORD kOpenFileNameSize =
     offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(OPENFILENAMEA::lpTemplateName);
 static_assert(sizeof(void*) != 4 || kOpenFileNameSize == 76, "the 32-bit layout is 76 bytes");
+static_assert(sizeof(OPENFILENAMEW) == sizeof(OPENFILENAMEA), "the wide form has the same layout");
 constexpr DWORD kOpenFileFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
 static_assert(kOpenFileFlags == 0x81004, "explorer style, existing files, no read-only box");
 constexpr char kPictureFilter[] =
     "JPEG Files (*.jpg)\0*.jpg\0BMP Files (*.bmp)\0*.bmp\0All Files (*.*)\0*.*\0";
 constexpr char kBrowseTitle[] = "Select a picture";
+constexpr auto kWidePictureFilter = Widened(kPictureFilter);
+constexpr auto kWideBrowseTitle = Widened(kBrowseTitle);
 
 LRESULT SendItem(HWND dialog, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return SendDlgItemMessageA(dialog, id, message, wParam, lParam);
@@ -82,9 +87,57 @@ int MirroredOnSlider(HWND dialog, int id, std::int32_t value) {
     return static_cast<int>(mirrored);
 }
 
-void SetPictureEdit(HWND dialog, const char* path) {
-    SendItem(dialog, IDC_PICTURE_FILE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+// The record's path in the path field, wholly selected: the wide path where the record holds
+// one.
+void ShowPictureFile(HWND dialog, const SaverSettings& record) {
+    if (record.widePictureFile[0] != L'\0') {
+        SendDlgItemMessageW(dialog, IDC_PICTURE_FILE, WM_SETTEXT, 0,
+                            reinterpret_cast<LPARAM>(record.widePictureFile));
+    } else {
+        SendItem(dialog, IDC_PICTURE_FILE, WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(record.pictureFile));
+    }
     SendItem(dialog, IDC_PICTURE_FILE, EM_SETSEL, 0, -1);
+}
+
+// The path field into the record: pictureFile as ANSI reads it (a longer text keeps its first
+// kPictureFileBytes - 1 characters) and, on the NT family, the wide text where ANSI loses some.
+void ReadPictureEdit(HWND dialog, SaverSettings& record) {
+    SendItem(dialog, IDC_PICTURE_FILE, WM_GETTEXT, sizeof(record.pictureFile),
+             reinterpret_cast<LPARAM>(record.pictureFile));
+    std::memset(record.widePictureFile, 0, sizeof(record.widePictureFile));
+    if (UsesWidePictureFile()) {
+        SendDlgItemMessageW(dialog, IDC_PICTURE_FILE, WM_GETTEXT, kPictureFileBytes,
+                            reinterpret_cast<LPARAM>(record.widePictureFile));
+        record.KeepWidePictureFileOnlyWhereNeeded();
+    }
+}
+
+bool SamePictureFile(const SaverSettings& one, const SaverSettings& other) {
+    return std::strncmp(one.pictureFile, other.pictureFile, kPictureFileBytes) == 0 &&
+           std::wcsncmp(one.widePictureFile, other.widePictureFile, kPictureFileBytes) == 0;
+}
+
+// The open-file dialog in either character set, starting from the path in file, which holds the
+// choice when it returns true.
+template <typename Request, typename Char>
+bool AskForPicture(BOOL(WINAPI* ask)(Request*), HWND dialog, Char (&file)[kPictureFileBytes],
+                   const Char* filter, const Char* title) {
+    Request request{};
+    request.lStructSize = kOpenFileNameSize;
+    request.hwndOwner = dialog;
+    request.hInstance = hMainInstance;
+    request.lpstrFilter = filter;
+    request.nFilterIndex = 0;
+    request.lpstrFile = file;
+    request.nMaxFile = kPictureFileBytes;
+    request.lpstrTitle = title;
+    request.Flags = kOpenFileFlags;
+    if (!ask(&request)) {
+        return false;
+    }
+    file[kPictureFileBytes - 1] = 0;
+    return true;
 }
 
 void EnablePictureChoice(HWND dialog, bool enabled) {
@@ -103,13 +156,11 @@ class SettingsDialog {
     void ChooseBackground(HWND dialog, std::uint32_t snapshot, std::uint32_t wallpaper);
     INT_PTR StoreAndClose(HWND dialog);
     void BrowseForPicture(HWND dialog);
-    // A text longer than the field keeps its first kPictureFileBytes - 1 characters.
-    void ReadPictureEdit(HWND dialog) {
-        SendItem(dialog, IDC_PICTURE_FILE, WM_GETTEXT, sizeof(settings.pictureFile),
-                 reinterpret_cast<LPARAM>(settings.pictureFile));
-    }
 
     SaverSettings settings;
+    // The path field as it read once the dialog had filled it: while it reads the same, OK
+    // leaves the stored "BG File Name" exactly as it was.
+    SaverSettings opened;
 };
 
 void SettingsDialog::OnInitDialog(HWND dialog) {
@@ -121,7 +172,7 @@ void SettingsDialog::OnInitDialog(HWND dialog) {
     }
     SetChecked(dialog, IDC_SOUND_EFFECTS, settings.soundEffects != 0);
 
-    SetPictureEdit(dialog, settings.pictureFile);
+    ShowPictureFile(dialog, settings);
 
     // The same precedence as the saver's: the snapshot over the wallpaper over the file.
     int chosen = IDC_OWN_PICTURE;
@@ -147,6 +198,10 @@ void SettingsDialog::OnInitDialog(HWND dialog) {
     if (UsesControlSkinner()) {
         ControlSkinner::Apply(nullptr, 1);
     }
+    // Read once the skinner has taken the field in, as every later read is: its ANSI procedure
+    // passes the field's text on as ANSI.
+    opened = SaverSettings{};
+    ReadPictureEdit(dialog, opened);
 }
 
 // The notification code in the high word is not examined.
@@ -184,7 +239,7 @@ void SettingsDialog::ChooseBackground(HWND dialog, std::uint32_t snapshot,
     EnablePictureChoice(dialog, snapshot == 0 && wallpaper == 0);
     settings.snapshot = snapshot;
     settings.wallpaper = wallpaper;
-    ReadPictureEdit(dialog);
+    ReadPictureEdit(dialog, settings);
 }
 
 // The background flags are not read here: they hold what the load or the last background button
@@ -198,38 +253,47 @@ INT_PTR SettingsDialog::StoreAndClose(HWND dialog) {
         }
     }
     settings.soundEffects = IsChecked(dialog, IDC_SOUND_EFFECTS) ? 1 : 0;
-    ReadPictureEdit(dialog);
+    ReadPictureEdit(dialog, settings);
     settings.waveSize = SliderValue(dialog, IDC_WAVE_SIZE, TBM_GETPOS);
     settings.waveDepth = SliderValue(dialog, IDC_WAVE_DEPTH, TBM_GETRANGEMIN) +
                          SliderValue(dialog, IDC_WAVE_DEPTH, TBM_GETRANGEMAX) -
                          SliderValue(dialog, IDC_WAVE_DEPTH, TBM_GETPOS);
     settings.dropSize = SliderValue(dialog, IDC_DROP_SIZE, TBM_GETPOS);
     settings.dropWeight = SliderValue(dialog, IDC_DROP_WEIGHT, TBM_GETPOS) * kDropWeightUnit;
-    settings.Save();
+    if (SamePictureFile(settings, opened)) {
+        settings.SaveKeepingStoredPictureFile();
+    } else {
+        settings.Save();
+    }
     return EndDialog(dialog, 0);
 }
 
-// Starts from the record's path: text typed since the last background button is not taken.
+// Starts from the record's path: text typed since the last background button is not taken. On the
+// NT family the wide open-file dialog, which can choose any file.
 void SettingsDialog::BrowseForPicture(HWND dialog) {
-    char file[kPictureFileBytes] = {};
-    std::memcpy(file, settings.pictureFile, strnlen(settings.pictureFile, sizeof(file) - 1));
-
-    OPENFILENAMEA request{};
-    request.lStructSize = kOpenFileNameSize;
-    request.hwndOwner = dialog;
-    request.hInstance = hMainInstance;
-    request.lpstrFilter = kPictureFilter;
-    request.nFilterIndex = 0;
-    request.lpstrFile = file;
-    request.nMaxFile = sizeof(file);
-    request.lpstrTitle = kBrowseTitle;
-    request.Flags = kOpenFileFlags;
-    if (!GetOpenFileNameA(&request)) {
-        return;
+    if (UsesWidePictureFile()) {
+        wchar_t file[kPictureFileBytes] = {};
+        if (settings.widePictureFile[0] != L'\0') {
+            std::wcscpy(file, settings.widePictureFile);
+        } else {
+            MultiByteToWideChar(CP_ACP, 0, settings.pictureFile, -1, file, kPictureFileBytes);
+        }
+        // A choice that neither field can hold is dropped, as the ANSI dialog drops one too long
+        // for its buffer.
+        if (!AskForPicture(GetOpenFileNameW, dialog, file, kWidePictureFilter.text,
+                           kWideBrowseTitle.text) ||
+            !settings.SetPictureFile(file)) {
+            return;
+        }
+    } else {
+        char file[kPictureFileBytes] = {};
+        std::memcpy(file, settings.pictureFile, strnlen(settings.pictureFile, sizeof(file) - 1));
+        if (!AskForPicture(GetOpenFileNameA, dialog, file, kPictureFilter, kBrowseTitle)) {
+            return;
+        }
+        std::memcpy(settings.pictureFile, file, sizeof(file));
     }
-    file[sizeof(file) - 1] = '\0';
-    SetPictureEdit(dialog, file);
-    std::memcpy(settings.pictureFile, file, sizeof(file));
+    ShowPictureFile(dialog, settings);
 }
 
 // The settings run shows the dialog once; its record lives here for that time.

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstring>
+#include <cwchar>
 #include <type_traits>
 
+#include "platform/WideText.h"
 #include "settings/SaverSettings.h"
 
 namespace {
@@ -22,6 +24,7 @@ constexpr NumericValue kNumericValues[] = {
 constexpr std::size_t kNumericCount = sizeof(kNumericValues) / sizeof(kNumericValues[0]);
 
 constexpr char kPictureFileValue[] = "BG File Name";
+constexpr auto kWidePictureFileValue = Widened(kPictureFileValue);
 
 // The fields of kNumericValues, in the same order: four bytes each, which the registry reads
 // into and writes from as they are.
@@ -42,6 +45,64 @@ HKEY OpenStore() {
         return nullptr;
     }
     return key;
+}
+
+// The types that the ANSI query converts from wide text; any other type it reads by its bytes,
+// which pictureFile then holds as they are.
+bool IsTextType(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// "BG File Name" as wide text, cut to the field like the ANSI form; empty when it is missing,
+// larger than the field, or not text.
+void QueryWidePictureFile(HKEY key, wchar_t (&path)[kPictureFileBytes]) {
+    DWORD type = REG_NONE;
+    DWORD size = sizeof(path);
+    std::memset(path, 0, sizeof(path));
+    if (RegQueryValueExW(key, kWidePictureFileValue.text, nullptr, &type,
+                         reinterpret_cast<BYTE*>(path), &size) != ERROR_SUCCESS ||
+        !IsTextType(type)) {
+        std::memset(path, 0, sizeof(path));
+    }
+    path[kPictureFileBytes - 1] = L'\0';
+}
+
+void WritePictureFile(HKEY key, const SaverSettings& settings) {
+    if (settings.widePictureFile[0] != L'\0' && UsesWidePictureFile()) {
+        wchar_t text[kPictureFileBytes] = {};
+        const std::size_t length = wcsnlen(settings.widePictureFile, kPictureFileBytes - 1);
+        std::memcpy(text, settings.widePictureFile, length * sizeof(wchar_t));
+        RegSetValueExW(key, kWidePictureFileValue.text, 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(text),
+                       static_cast<DWORD>((length + 1) * sizeof(wchar_t)));
+        return;
+    }
+    char text[kPictureFileBytes] = {};
+    const std::size_t length = strnlen(settings.pictureFile, kPictureFileBytes - 1);
+    std::memcpy(text, settings.pictureFile, length);
+    RegSetValueExA(key, kPictureFileValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                   static_cast<DWORD>(length + 1));
+}
+
+// Writes the record. "BG File Name" only when the picture is the chosen background and, with
+// keepStoredPictureFile, only when the store has no value of that name yet.
+void SaveRecord(const SaverSettings& settings, bool keepStoredPictureFile) {
+    HKEY key = OpenStore();
+    if (key == nullptr) {
+        return;
+    }
+    const auto fields = NumericFields(settings);
+    for (std::size_t i = 0; i < kNumericCount; ++i) {
+        RegSetValueExA(key, kNumericValues[i].name, 0, REG_DWORD,
+                       static_cast<const BYTE*>(fields[i]), sizeof(std::uint32_t));
+    }
+    const bool keepsStoredValue =
+        keepStoredPictureFile && RegQueryValueExA(key, kPictureFileValue, nullptr, nullptr, nullptr,
+                                                  nullptr) != ERROR_FILE_NOT_FOUND;
+    if (settings.snapshot == 0 && settings.wallpaper == 0 && !keepsStoredValue) {
+        WritePictureFile(key, settings);
+    }
+    RegCloseKey(key);
 }
 
 }  // namespace
@@ -80,6 +141,11 @@ void SaverSettings::Load() {
     if (status == ERROR_SUCCESS) {
         std::memcpy(pictureFile, stored, strnlen(stored, kPictureFileBytes - 1));
     }
+    std::memset(widePictureFile, 0, sizeof(widePictureFile));
+    if (key != nullptr && UsesWidePictureFile()) {
+        QueryWidePictureFile(key, widePictureFile);
+        KeepWidePictureFileOnlyWhereNeeded();
+    }
 
     if (key != nullptr) {
         RegCloseKey(key);
@@ -87,21 +153,9 @@ void SaverSettings::Load() {
 }
 
 void SaverSettings::Save() const {
-    HKEY key = OpenStore();
-    if (key == nullptr) {
-        return;
-    }
-    const auto fields = NumericFields(*this);
-    for (std::size_t i = 0; i < kNumericCount; ++i) {
-        RegSetValueExA(key, kNumericValues[i].name, 0, REG_DWORD,
-                       static_cast<const BYTE*>(fields[i]), sizeof(std::uint32_t));
-    }
-    if (snapshot == 0 && wallpaper == 0) {
-        char text[kPictureFileBytes] = {};
-        const std::size_t length = strnlen(pictureFile, kPictureFileBytes - 1);
-        std::memcpy(text, pictureFile, length);
-        RegSetValueExA(key, kPictureFileValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                       static_cast<DWORD>(length + 1));
-    }
-    RegCloseKey(key);
+    SaveRecord(*this, false);
+}
+
+void SaverSettings::SaveKeepingStoredPictureFile() const {
+    SaveRecord(*this, true);
 }

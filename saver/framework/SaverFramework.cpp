@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "background/MonitorLayout.h"
+#include "platform/WindowsFamily.h"
 #include "saver/framework/CommandLine.h"
 #include "saver/framework/ScreenSaverFramework.h"
 
@@ -37,10 +38,6 @@ template <typename Procedure>
 Procedure LookUp(HMODULE module, const char* name) {
     // Through the generic function type, so the cast states that the signature is known.
     return reinterpret_cast<Procedure>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-bool IsWindows9xFamily() {
-    return (GetVersion() & 0x80000000u) != 0;
 }
 
 // The 95/98/Me family asks for the password when "ScreenSaveUsePassword" is set; the check lives
@@ -215,8 +212,7 @@ int RunSettings(HINSTANCE instance, const SaverCommand& command) {
         owner = GetForegroundWindow();
     }
     if (RegisterDialogClasses(instance)) {
-        DialogBoxParamA(instance, MAKEINTRESOURCEA(kSettingsDialogId), owner,
-                        ScreenSaverConfigureDialog, 0);
+        ShowSettingsDialog(instance, owner);
     }
     return 0;
 }
@@ -238,6 +234,15 @@ int RunChangePassword(HWND owner) {
 }
 
 }  // namespace
+
+INT_PTR ShowSettingsDialog(HINSTANCE instance, HWND owner) {
+    if (IsWindows9xFamily()) {
+        return DialogBoxParamA(instance, MAKEINTRESOURCEA(kSettingsDialogId), owner,
+                               ScreenSaverConfigureDialog, 0);
+    }
+    return DialogBoxParamW(instance, MAKEINTRESOURCEW(kSettingsDialogId), owner,
+                           ScreenSaverConfigureDialog, 0);
+}
 
 bool RegisterSaverClass(HINSTANCE instance) {
     WNDCLASSA windowClass{};

@@ -14,6 +14,10 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
 // Registers "WindowsScreenSaverClass" with the program's icon 100 for the saver windows.
 bool RegisterSaverClass(HINSTANCE instance);
 
+// Shows dialog 2003 modally with ScreenSaverConfigureDialog and returns its result. On the NT
+// family it is a Unicode dialog, whose path field holds a path in any script.
+INT_PTR ShowSettingsDialog(HINSTANCE instance, HWND owner);
+
 // Runs the mode named by the command line (the part after the program name) and returns the
 // process exit code.
 int RunScreenSaver(HINSTANCE instance, const char* commandLine);

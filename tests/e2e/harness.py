@@ -6,9 +6,12 @@ and the display come from the environment (scripts/test sets WINEPREFIX and DISP
 """
 import argparse
 import os
+import re
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -138,6 +141,60 @@ def store(name, value):
         arguments = ['/t', 'REG_SZ', '/d', value]
     subprocess.run(['wine', 'reg', 'add', SETTINGS_KEY, '/v', name, *arguments, '/f'],
                    check=True, capture_output=True)
+
+
+# Japanese for "picture of water"; the test prefix's ANSI code page (Western, 1252) has none of it.
+NON_ANSI_NAME = '\u6c34\u306e\u7d75'
+
+
+def non_ansi_folder(test):
+    """A folder on the prefix's drive C: named with NON_ANSI_NAME, removed after the test: its Unix
+    path and its Windows path, the latter ending in a backslash."""
+    test.assertNotEqual(NON_ANSI_NAME.encode('cp1252', 'replace').decode('cp1252'), NON_ANSI_NAME)
+    name = 'tarnwick-e2e-' + NON_ANSI_NAME
+    folder = os.path.join(os.environ['WINEPREFIX'], 'drive_c', name)
+    os.makedirs(folder, exist_ok=True)
+    test.addCleanup(shutil.rmtree, folder, True)
+    return folder, 'C:\\%s\\' % name
+
+
+SETTINGS_KEY_NAME = 'HKEY_CURRENT_USER' + SETTINGS_KEY[4:]
+
+
+def reg_quoted(text):
+    return '"%s"' % text.replace('\\', '\\\\').replace('"', '\\"')
+
+
+def store_unicode(name, text):
+    """Writes one REG_SZ value of the settings through a UTF-16 .reg file: a text outside the ANSI
+    code page (and the locale's) reaches the registry as it is."""
+    lines = ['Windows Registry Editor Version 5.00', '', '[%s]' % SETTINGS_KEY_NAME,
+             '%s=%s' % (reg_quoted(name), reg_quoted(text)), '', '']
+    with tempfile.TemporaryDirectory() as folder:
+        script = os.path.join(folder, 'settings.reg')
+        with open(script, 'wb') as output:
+            output.write(b'\xff\xfe' + '\r\n'.join(lines).encode('utf-16-le'))
+        subprocess.run(['wine', 'regedit', '/s', wine_path(script)], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+
+def stored_unicode_texts():
+    """The REG_SZ values of the settings as {name: text}, read through a UTF-16 export."""
+    with tempfile.TemporaryDirectory() as folder:
+        exported = os.path.join(folder, 'settings.reg')
+        subprocess.run(['wine', 'regedit', '/e', wine_path(exported), SETTINGS_KEY_NAME],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        if not os.path.exists(exported):
+            return {}
+        with open(exported, 'rb') as exported_file:
+            lines = exported_file.read().decode('utf-16').splitlines()
+    texts = {}
+    for line in lines:
+        match = re.match(r'^"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"$', line)
+        if match:
+            name, text = (re.sub(r'\\(.)', r'\1', part) for part in match.groups())
+            texts[name] = text
+    return texts
 
 
 def clear_settings():

@@ -1,5 +1,6 @@
 """The saver shows the chosen background: a BMP or JPEG, the desktop snapshot, the wallpaper."""
 import os
+import shutil
 import struct
 import subprocess
 import tempfile
@@ -144,6 +145,21 @@ class Backgrounds(SaverTestCase):
         saver, shot = self.run_saver_and_capture('background_wallpaper')
         self.assert_shows_the_fitted_picture(shot)
         self.end(saver)
+
+    def test_picture_under_a_path_outside_the_ansi_code_page_is_shown(self):
+        # No ANSI path can name this folder or this file.
+        folder, windows_folder = harness.non_ansi_folder(self)
+        name = harness.NON_ANSI_NAME + '.bmp'
+        shutil.copyfile(self.bmp, os.path.join(folder, name))
+        store('Snapshot', 0)
+        store('Wallpaper', 0)
+        path = windows_folder + name
+        harness.store_unicode('BG File Name', path)
+        saver, shot = self.run_saver_and_capture('background_unicode_path')
+        self.assert_shows_the_fitted_picture(shot)
+        self.end(saver)
+        # The saver never writes the store.
+        self.assertEqual(harness.stored_unicode_texts(), {'BG File Name': path})
 
     def test_missing_picture_leaves_the_screen_unpainted_and_still_quits(self):
         store('Snapshot', 0)

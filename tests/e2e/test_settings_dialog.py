@@ -168,6 +168,39 @@ class SettingsDialog(SaverTestCase):
         self.assert_ends(saver)
         self.assertEqual(stored(), dict(DEFAULTS, **{'Wallpaper': 0, 'BG File Name': path}))
 
+    def test_a_path_outside_the_ansi_code_page_survives_ok_and_browse_chooses_beside_it(self):
+        # A folder that no ANSI path can name.
+        folder, windows_folder = harness.non_ansi_folder(self)
+        for picture in ('start.bmp', 'chosen.bmp'):
+            with open(os.path.join(folder, picture), 'wb') as output:
+                output.write(b'BM')
+        store('Snapshot', 0)
+        store('Wallpaper', 0)
+        harness.store_unicode('BG File Name', windows_folder + 'start.bmp')
+
+        # OK with the path untouched stores it as it was.
+        saver, _ = self.open('/c')
+        xdotool('key', 'Return')
+        self.assert_ends(saver)
+        self.assertEqual(harness.stored_unicode_texts(),
+                         {'BG File Name': windows_folder + 'start.bmp'})
+
+        # Browse opens in that folder; a name typed there is chosen in it.
+        saver, _ = self.open('/c')
+        click(BROWSE)
+        found = wait_until(lambda: harness.windows('#32770', BROWSE_TITLE), 10, interval=0.2)
+        self.assertEqual(len(found), 1, 'no open-file dialog titled "%s"' % BROWSE_TITLE)
+        self.assertTrue(wait_until(lambda: control(0x47C, BROWSE_TITLE), 5))
+        xdotool('key', 'ctrl+a')
+        xdotool('type', '--delay', '20', 'chosen.bmp')
+        xdotool('key', 'Return')
+        self.assertTrue(wait_until(lambda: not harness.windows('#32770', BROWSE_TITLE), 5),
+                        'the open-file dialog stayed open')
+        click(OK)
+        self.assert_ends(saver)
+        self.assertEqual(harness.stored_unicode_texts(),
+                         {'BG File Name': windows_folder + 'chosen.bmp'})
+
 
 if __name__ == '__main__':
     harness.main()

@@ -10,6 +10,7 @@
 #include "background/BackgroundSources.h"
 #include "tests/win32/background/PictureFiles.h"
 #include "tests/win32/background/ProcessResources.h"
+#include "tests/win32/support/AnsiText.h"
 
 namespace {
 
@@ -145,6 +146,31 @@ TEST_F(PictureFile, PathOf259Characters) {
     Surface none;
     EXPECT_FALSE(Load(none, missing.c_str()));
     EXPECT_EQ(none.pixels, nullptr);
+}
+
+TEST_F(PictureFile, PathOutsideTheAnsiCodePageOpensByItsWideForm) {
+    // A folder and a file named in Japanese, which the test prefix's code page (1252) lacks.
+    const std::wstring name = L"\u6c34\u306e\u7d75";
+    const std::wstring folder = Widen(scratch_.Path()) + name;
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring path = folder + L"\\" + name + L".bmp";
+    WriteWideBytes(path, BmpBytes(6, 4, PatternColour));
+
+    SaverSettings settings;
+    ASSERT_TRUE(settings.SetPictureFile(path.c_str()));
+    ASSERT_EQ(std::wstring(settings.widePictureFile), path) << "code page " << GetACP();
+    Surface ansi;
+    EXPECT_FALSE(Load(ansi, settings.pictureFile)) << "an ANSI path named the file";
+
+    Surface wide;
+    ASSERT_TRUE(LoadPictureFile(wide, path.c_str()));
+    ExpectPattern(wide, 6, 4);
+    Surface chosen;
+    ASSERT_TRUE(LoadPictureFile(chosen, settings));
+    ExpectPattern(chosen, 6, 4);
+    // Closed again.
+    EXPECT_TRUE(DeleteFileW(path.c_str()));
+    EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
 }
 
 // A JPEG whose frame header claims width x height.

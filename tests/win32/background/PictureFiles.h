@@ -99,15 +99,25 @@ inline std::string ReadBytes(const std::string& path) {
     return bytes;
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+inline void WriteOpenedFile(HANDLE file, const std::string& bytes) {
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     const BOOL wrote =
         WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
-    ASSERT_TRUE(wrote) << path;
-    ASSERT_EQ(written, bytes.size()) << path;
+    ASSERT_TRUE(wrote);
+    ASSERT_EQ(written, bytes.size());
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    SCOPED_TRACE(path);
+    WriteOpenedFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+                    bytes);
+}
+
+inline void WriteWideBytes(const std::wstring& path, const std::string& bytes) {
+    WriteOpenedFile(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+                    bytes);
 }
 
 // The folder of the fixtures the build made, ending in a backslash.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <thread>
 
@@ -33,39 +34,39 @@ void OnOwnThread(const std::function<void()>& body) {
 
 TEST(QueryWallpaperPath, FollowsTheShellAndOtherwiseKeepsThePath) {
     OnOwnThread([] {
-        char path[kPictureFileBytes];
-        std::memset(path, 0x5A, sizeof(path));
-        std::strcpy(path, "C:\\pictures\\kept.bmp");
-        char before[kPictureFileBytes];
-        std::memcpy(before, path, sizeof(path));
+        SaverSettings settings;
+        std::memset(settings.pictureFile, 0x5A, sizeof(settings.pictureFile));
+        std::strcpy(settings.pictureFile, "C:\\pictures\\kept.bmp");
+        std::wcscpy(settings.widePictureFile, L"C:\\pictures\\\u6c34.bmp");
+        const SaverSettings before = settings;
 
-        QueryWallpaperPath(path);
-        QueryWallpaperPath(path);  // the first call loads the shell's libraries for good
+        QueryWallpaperPath(settings);
+        QueryWallpaperPath(settings);  // the first call loads the shell's libraries for good
         const ProcessResources resources = CountProcessResources();
-        QueryWallpaperPath(path);
+        QueryWallpaperPath(settings);
         EXPECT_EQ(CountProcessResources(), resources);
 
         ASSERT_EQ(CoInitialize(nullptr), S_OK) << "the query left the library initialised";
         wchar_t wallpaper[kPictureFileBytes] = {};
         const HRESULT shell = ShellWallpaper(wallpaper);
         CoUninitialize();
-        if (FAILED(shell)) {
-            // Wine's active desktop answers E_NOTIMPL: every byte stays as it was.
-            EXPECT_EQ(std::memcmp(path, before, sizeof(path)), 0);
-        } else {
-            char expected[kPictureFileBytes] = {};
-            WideCharToMultiByte(CP_ACP, 0, wallpaper, -1, expected, kPictureFileBytes, nullptr,
-                                nullptr);
-            EXPECT_STREQ(path, expected);
+        SaverSettings expected = before;
+        if (SUCCEEDED(shell)) {
+            expected.SetPictureFile(wallpaper);
         }
+        // Wine's active desktop answers E_NOTIMPL: every byte of both forms stays as it was.
+        EXPECT_EQ(std::memcmp(settings.pictureFile, expected.pictureFile, kPictureFileBytes), 0);
+        EXPECT_EQ(std::memcmp(settings.widePictureFile, expected.widePictureFile,
+                              sizeof(expected.widePictureFile)),
+                  0);
     });
 }
 
 TEST(QueryWallpaperPath, LeavesAnotherApartmentInitialised) {
     OnOwnThread([] {
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-        char path[kPictureFileBytes] = "C:\\pictures\\kept.bmp";
-        QueryWallpaperPath(path);
+        SaverSettings settings;
+        QueryWallpaperPath(settings);
         // Still in the multithreaded apartment: joining it again only counts up.
         EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE);
         CoUninitialize();

@@ -13,15 +13,13 @@
 
 #include "resources/ResourceIds.h"
 #include "tests/win32/controls/PixelTools.h"
+#include "tests/win32/support/VersionedProgram.h"
 
 namespace {
 
-constexpr char kSettingsTitle[] = "Tarnwick Screensaver Settings";
 constexpr char kStandInFile[] = "SkinPlusPlusDLL.dll";
 constexpr char kStandInLog[] = "SkinPlusPlusDLL.log";
-constexpr DWORD kDialogTimeoutMs = 20000;
 constexpr DWORD kPaintTimeoutMs = 5000;
-constexpr DWORD kExitTimeoutMs = 10000;
 const COLORREF kPushBorder = RGB(0, 60, 115);
 const COLORREF kCheckFrame = RGB(24, 81, 132);
 const COLORREF kCheckMark = RGB(33, 162, 33);
@@ -51,17 +49,6 @@ void PrintTo(const VersionCase& versionCase, std::ostream* out) {
     *out << versionCase.name;
 }
 
-// Wine shows the build folders under drive Z:.
-std::string WinePath(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return path;
-}
-
 std::string Lower(std::string text) {
     for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -78,40 +65,6 @@ std::string ReadFile(const std::string& path) {
 
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-struct DialogSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchSettingsDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<DialogSearch*>(parameter);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    char className[16] = {};
-    char title[64] = {};
-    GetClassNameA(window, className, sizeof(className));
-    GetWindowTextA(window, title, sizeof(title));
-    if (processId == search->processId && std::string(className) == "#32770" &&
-        std::string(title) == kSettingsTitle && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitForDialog(DWORD processId) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kDialogTimeoutMs) {
-        DialogSearch search{processId, nullptr};
-        EnumWindows(MatchSettingsDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) {
-            return search.found;
-        }
-        Sleep(50);
-    }
-    return nullptr;
 }
 
 // What the screen shows of a window.
@@ -153,70 +106,35 @@ class SkinVersion : public testing::TestWithParam<VersionCase> {
   protected:
     void SetUp() override {
         const VersionCase& c = GetParam();
-        char temp[MAX_PATH] = {};
-        ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
-        folder = std::string(temp) + "tarnwick-skin-" + c.name + "\\";
-        CreateDirectoryA(folder.c_str(), nullptr);
-        programName = std::string("tarnwick-") + c.name + ".scr";
-        program = folder + programName;
+        program.Install(SAVER_PROGRAM_PATH, "tarnwick-skin-", c.name, c.version);
+        folder = program.folder;
         DeleteFileA((folder + kStandInLog).c_str());
         DeleteFileA((folder + kStandInFile).c_str());
-        ASSERT_TRUE(CopyFileA(WinePath(SAVER_PROGRAM_PATH).c_str(), program.c_str(), FALSE));
         if (c.standIn != nullptr) {
             const std::string standIn =
                 WinePath(std::string(STAND_IN_ROOT) + "/" + c.standIn + "/" + kStandInFile);
             ASSERT_TRUE(CopyFileA(standIn.c_str(), (folder + kStandInFile).c_str(), FALSE));
         }
-        appDefaults = "Software\\Wine\\AppDefaults\\" + programName;
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, appDefaults.c_str(), 0, nullptr, 0,
-                                  KEY_SET_VALUE, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.version),
-                       static_cast<DWORD>(std::string(c.version).size() + 1));
-        RegCloseKey(key);
     }
 
     void TearDown() override {
-        if (process.hProcess != nullptr) {
-            if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
-                TerminateProcess(process.hProcess, 1);
-                WaitForSingleObject(process.hProcess, kExitTimeoutMs);
-            }
-            CloseHandle(process.hProcess);
-            CloseHandle(process.hThread);
-        }
-        RegDeleteKeyA(HKEY_CURRENT_USER, appDefaults.c_str());
-        for (const std::string& file : {program, folder + kStandInFile, folder + kStandInLog}) {
+        program.Remove();
+        for (const std::string& file : {folder + kStandInFile, folder + kStandInLog}) {
             DeleteFileA(file.c_str());
         }
         RemoveDirectoryA(folder.c_str());
     }
 
-    // Starts the program's settings mode from another current directory.
-    void StartSettings() {
-        std::string commandLine = "\"" + program + "\" /c";
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        STARTUPINFOA startup{};
-        startup.cb = sizeof(startup);
-        ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
-                                   nullptr, temp, &startup, &process));
-    }
-
+    VersionedProgram program;
     std::string folder;
-    std::string programName;
-    std::string program;
-    std::string appDefaults;
-    PROCESS_INFORMATION process{};
 };
 
 TEST_P(SkinVersion, DialogLookAndSkinLibrary) {
     const VersionCase& c = GetParam();
-    StartSettings();
-    HWND dialog = WaitForDialog(process.dwProcessId);
+    program.StartSettings();
+    HWND dialog = program.WaitForSettingsDialog();
     ASSERT_NE(dialog, nullptr) << "no settings dialog";
-    WaitForInputIdle(process.hProcess, kPaintTimeoutMs);
+    WaitForInputIdle(program.process.hProcess, kPaintTimeoutMs);
     HWND ok = GetDlgItem(dialog, IDOK);
     HWND cancel = GetDlgItem(dialog, IDCANCEL);
     HWND rain = GetDlgItem(dialog, IDC_RAIN_EFFECT);
@@ -261,10 +179,7 @@ TEST_P(SkinVersion, DialogLookAndSkinLibrary) {
     }
 
     PostMessageA(dialog, WM_CLOSE, 0, 0);
-    ASSERT_EQ(WaitForSingleObject(process.hProcess, kExitTimeoutMs), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_TRUE(program.EndsWith(0));
 
     const std::string log = folder + kStandInLog;
     if (c.libraryStarts) {

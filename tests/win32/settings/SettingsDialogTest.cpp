@@ -17,6 +17,8 @@
 #include "resources/ResourceIds.h"
 #include "saver/framework/ScreenSaverFramework.h"
 #include "settings/SaverSettings.h"
+#include "tests/win32/settings/StoredPictureFile.h"
+#include "tests/win32/support/AnsiText.h"
 
 namespace {
 
@@ -108,9 +110,7 @@ void CALLBACK Abandon(HWND, UINT, UINT_PTR timer, DWORD) {
 INT_PTR RunSettingsDialog(Script script) {
     WhenShown(kSettingsTitle, std::move(script));
     const UINT_PTR watchdog = SetTimer(nullptr, 0, kWatchdogMs, Abandon);
-    const INT_PTR result =
-        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr,
-                        ScreenSaverConfigureDialog, 0);
+    const INT_PTR result = ShowSettingsDialog(GetModuleHandleA(nullptr), nullptr);
     KillTimer(nullptr, watchdog);
     for (const PendingScript& pending : pendingScripts) {
         KillTimer(nullptr, pending.timer);
@@ -153,6 +153,16 @@ std::string ItemText(HWND dialog, int id) {
 
 void Type(HWND dialog, int id, const std::string& text) {
     SetDlgItemTextA(dialog, id, text.c_str());
+}
+
+std::wstring WideItemText(HWND dialog, int id) {
+    wchar_t text[1024] = {};
+    SendDlgItemMessageW(dialog, id, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+void TypeWide(HWND dialog, int id, const std::wstring& text) {
+    SetDlgItemTextW(dialog, id, text.c_str());
 }
 
 // Start and end of the edit's selection.
@@ -502,6 +512,71 @@ TEST_F(SettingsDialogTest, OwnPictureStoresTheEditsText) {
     }
 }
 
+TEST_F(SettingsDialogTest, OkLeavesAStoredPathItDidNotChangeExactlyAsItWas) {
+    const std::wstring nonAnsi = L"C:\\pictures\\" + kNonAnsiName + L".bmp";
+    ASSERT_TRUE(LosesCharactersInAnsi(nonAnsi.c_str())) << "code page " << GetACP();
+    const std::wstring longPath = L"C:\\" + std::wstring(297, L'a');
+    const struct {
+        const char* what;
+        StoredPictureFile stored;
+        std::wstring shown;  // in the path field
+    } cases[] = {
+        {"outside the code page", StoredText(nonAnsi), nonAnsi},
+        {"longer than 259: the field is empty, as before", StoredText(longPath), L""},
+        {"both", StoredText(longPath + kNonAnsiName), L""},
+        {"expandable text without its zero",
+         StoredBytes(REG_EXPAND_SZ, WideBytes(L"%TEMP%\\" + kNonAnsiName)),
+         L"%TEMP%\\" + kNonAnsiName},
+    };
+    for (const auto& stored : cases) {
+        SCOPED_TRACE(stored.what);
+        for (const int background : {IDC_OWN_PICTURE, IDC_CURRENT_WALLPAPER}) {
+            RemoveStore();
+            Prepare({{"Snapshot", 0}, {"Wallpaper", background == IDC_OWN_PICTURE ? 0u : 1u}});
+            StorePictureFile(stored.stored);
+            Run([&](HWND dialog) {
+                // A Unicode field on the NT family, whose text is the path whole.
+                EXPECT_TRUE(IsWindowUnicode(GetDlgItem(dialog, IDC_PICTURE_FILE)));
+                EXPECT_EQ(WideItemText(dialog, IDC_PICTURE_FILE), stored.shown);
+                Click(dialog, IDC_OWN_PICTURE);
+                MoveSlider(dialog, IDC_WAVE_SIZE, 7);
+                Click(dialog, IDOK);
+            });
+            EXPECT_EQ(ReadStoredPictureFile(), stored.stored) << background;
+            EXPECT_EQ(ReadStore().numbers,
+                      With(kSavedDefaults, {{"Wallpaper", 0}, {"Tarnwick Size", 7}}));
+        }
+    }
+}
+
+TEST_F(SettingsDialogTest, OkStoresATypedPathOutsideTheAnsiCodePageWhole) {
+    const std::wstring longest = L"C:\\" + std::wstring(253, L'd') + kNonAnsiName;
+    ASSERT_EQ(longest.size(), 259u);
+    const struct {
+        std::wstring typed;
+        StoredPictureFile stored;
+    } cases[] = {
+        {L"D:\\" + kNonAnsiName + L"\\lake.jpg",
+         StoredText(L"D:\\" + kNonAnsiName + L"\\lake.jpg")},
+        {longest, StoredText(longest)},
+        // A longer text keeps its first 259 characters, as an ANSI one does.
+        {longest + L"xyz", StoredText(longest)},
+        // Text the code page has is stored by the ANSI functions, byte for byte as before.
+        {L"C:\\caf\u00e9.jpg", StoredText(L"C:\\caf\u00e9.jpg")},
+    };
+    for (const auto& typed : cases) {
+        SCOPED_TRACE(typed.typed.size());
+        RemoveStore();
+        Prepare({{"Snapshot", 0}, {"Wallpaper", 0}});
+        StorePictureFile(StoredText(L"C:\\old.jpg"));
+        Run([&](HWND dialog) {
+            TypeWide(dialog, IDC_PICTURE_FILE, typed.typed);
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(ReadStoredPictureFile(), typed.stored);
+    }
+}
+
 // ---- Ending without OK ------------------------------------------------------------------------
 
 TEST_F(SettingsDialogTest, CancelEscapeAndTheCloseBoxStoreNothing) {
@@ -694,6 +769,40 @@ TEST_F(SettingsDialogBrowse, StartsFromTheRecordsPathAndPutsTheChoiceInTheEdit) 
         EXPECT_EQ(nextShownName, "chosen.bmp");
         EXPECT_EQ(ReadStore().texts, (Texts{{"BG File Name", Picture("chosen.bmp")}}));
     }
+}
+
+TEST_F(SettingsDialogBrowse, ChoosesAFileOutsideTheAnsiCodePage) {
+    const std::wstring folder = Widen(folder_) + L"\\" + kNonAnsiName;
+    const std::wstring chosen = folder + L"\\" + kNonAnsiName + L".bmp";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+    HANDLE file = CreateFileW(chosen.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+
+    std::wstring nextShownName;
+    Run([&](HWND dialog) {
+        WhenShown(kBrowseTitle, [&](HWND browse) {
+            SetDlgItemTextW(browse, kFileNameBox, chosen.c_str());
+            Click(browse, IDOK);
+        });
+        Click(dialog, IDC_BROWSE);
+        EXPECT_EQ(WideItemText(dialog, IDC_PICTURE_FILE), chosen);
+        // The next Browse starts from the choice, in its folder.
+        WhenShown(kBrowseTitle, [&](HWND browse) {
+            nextShownName = WideItemText(browse, kFileNameBox);
+            Click(browse, IDCANCEL);
+        });
+        Click(dialog, IDC_BROWSE);
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(nextShownName, kNonAnsiName + L".bmp");
+    EXPECT_EQ(ReadStoredPictureFile(), StoredText(chosen));
+    // Out of the chosen folder first, which the open-file dialog made the current one.
+    SetCurrentDirectoryA(workingFolder_);
+    EXPECT_TRUE(DeleteFileW(chosen.c_str()));
+    EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
 }
 
 TEST_F(SettingsDialogBrowse, CancelledBrowseChangesNeitherTheEditNorTheRecord) {

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "settings/SaverSettings.h"
+#include "tests/win32/settings/StoredPictureFile.h"
 
 namespace {
 
@@ -56,6 +58,12 @@ class SettingsStore : public testing::Test {
         }
         RegCloseKey(key);
         return value;
+    }
+
+    // What the ANSI registry functions read of the value.
+    static std::string ReadAnsiText() {
+        const StoredValue value = Read("BG File Name");
+        return std::string(value.bytes.begin(), value.bytes.end()).c_str();
     }
 
     static SaverSettings Loaded() {
@@ -188,6 +196,84 @@ TEST_F(SettingsStore, PictureFileLoadsUpTo259Characters) {
         EXPECT_EQ(std::memcmp(settings.pictureFile, expected, sizeof(expected)), 0)
             << stored.what << ": " << std::string(settings.pictureFile, 20);
     }
+}
+
+TEST_F(SettingsStore, PathOutsideTheAnsiCodePageLoadsWholeAndSavesBackExactly) {
+    const std::wstring path = L"C:\\pictures\\" + kNonAnsiName + L".bmp";
+    ASSERT_TRUE(LosesCharactersInAnsi(path.c_str())) << "code page " << GetACP();
+    StorePictureFile(StoredText(path));
+    SaverSettings settings = Loaded();
+    EXPECT_EQ(std::wstring(settings.widePictureFile), path);
+    // Everything that reads the ANSI field gets what the ANSI registry functions give.
+    EXPECT_EQ(std::string(settings.pictureFile), std::string(ReadAnsiText()));
+
+    RemoveKey();
+    settings.snapshot = 0;
+    settings.wallpaper = 0;
+    settings.Save();
+    EXPECT_EQ(ReadStoredPictureFile(), StoredText(path));
+    const SaverSettings again = Loaded();
+    EXPECT_EQ(std::memcmp(&again, &settings, sizeof(settings)), 0);
+}
+
+TEST_F(SettingsStore, WidePathIsKeptOnlyWhereTheAnsiFieldCannotNameIt) {
+    const std::wstring longest = std::wstring(252, L'w') + kNonAnsiName + L"\\x.b";
+    ASSERT_EQ(longest.size(), 259u);
+    const struct {
+        const char* what;
+        DWORD type;
+        std::wstring stored;  // as it is, no zero added
+        std::wstring wide;    // what widePictureFile loads
+    } cases[] = {
+        {"plain ASCII", REG_SZ, std::wstring(L"C:\\lake.jpg\0", 12), L""},
+        {"Western letters the code page has", REG_SZ, L"C:\\caf\u00e9.jpg", L""},
+        {"259 characters and the zero", REG_SZ, longest + L'\0', longest},
+        {"260 characters without a zero: cut", REG_SZ, longest + L'X', longest},
+        {"261 characters: too large", REG_SZ, longest + L"XY", L""},
+        {"expandable text", REG_EXPAND_SZ, kNonAnsiName + L".bmp", kNonAnsiName + L".bmp"},
+        {"a zero inside", REG_SZ, kNonAnsiName + std::wstring(L"\0junk", 5), kNonAnsiName},
+        {"binary: read by its bytes, as before", REG_BINARY, kNonAnsiName + L".bmp", L""},
+    };
+    for (const auto& stored : cases) {
+        StorePictureFile(StoredBytes(stored.type, WideBytes(stored.stored)));
+        const SaverSettings settings = Loaded();
+        EXPECT_EQ(std::wstring(settings.widePictureFile), stored.wide) << stored.what;
+        EXPECT_EQ(settings.widePictureFile[kPictureFileBytes - 1], L'\0') << stored.what;
+    }
+}
+
+TEST_F(SettingsStore, SavingKeepingTheStoredPathLeavesItsEveryByte) {
+    const unsigned char odd[] = {'C', ':', 0x81, 0x00, 'x'};  // binary, a zero inside
+    const std::wstring longPath = L"C:\\" + std::wstring(300, L'p');
+    const struct {
+        const char* what;
+        DWORD type;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"outside the code page", REG_SZ, WideBytes(L"C:\\" + kNonAnsiName + L".bmp" + L'\0')},
+        {"longer than 259", REG_SZ, WideBytes(longPath + L'\0')},
+        {"expandable", REG_EXPAND_SZ, WideBytes(std::wstring(L"%TEMP%\\a.bmp\0", 13))},
+        {"binary", REG_BINARY, std::vector<unsigned char>(odd, odd + sizeof(odd))},
+    };
+    for (const auto& stored : cases) {
+        RemoveKey();
+        StorePictureFile(StoredBytes(stored.type, stored.bytes));
+        SaverSettings settings = Loaded();
+        settings.snapshot = 0;
+        settings.wallpaper = 0;
+        settings.waveSize = 7;
+        settings.SaveKeepingStoredPictureFile();
+        EXPECT_EQ(ReadStoredPictureFile(), StoredBytes(stored.type, stored.bytes)) << stored.what;
+        EXPECT_EQ(Loaded().waveSize, 7) << stored.what;
+    }
+
+    // With no value stored yet, the path is written as Save writes it.
+    RemoveKey();
+    SaverSettings first;
+    first.snapshot = 0;
+    first.wallpaper = 0;
+    first.SaveKeepingStoredPictureFile();
+    EXPECT_EQ(ReadStoredPictureFile(), StoredText(L""));
 }
 
 TEST_F(SettingsStore, SaveWritesEightNumbersAsTheyAre) {
