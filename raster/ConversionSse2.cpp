@@ -73,9 +73,13 @@ ConvertRowSse2(const std::uint16_t* source, std::uint32_t* target, std::int32_t 
         const Expanded now = Expand(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)));
         __m128i* out = reinterpret_cast<__m128i*>(target + i);
         const int differ = Differences(now, _mm_loadu_si128(out), _mm_loadu_si128(out + 1));
-        _mm_storeu_si128(out, now.low);
-        _mm_storeu_si128(out + 1, now.high);
-        NoteDifferences(differ, i, first, end);
+        // Pixels that hold their value already are not stored again: their cache lines stay
+        // clean and need no writing back.
+        if (differ != 0) {
+            _mm_storeu_si128(out, now.low);
+            _mm_storeu_si128(out + 1, now.high);
+            NoteDifferences(differ, i, first, end);
+        }
     }
     // The last one to seven pixels through the same lanes, from a zero-padded copy.
     if (i < count) {
