@@ -289,7 +289,9 @@ TEST_F(ScreenSaverProcTest, StopKillsBothTimersAndReleasesEverySurface) {
     session.Start();
     ASSERT_EQ(session.frameTimerId, kFrameTimerId);
     ASSERT_EQ(session.dropTimerId, kDropTimerId);
+    ASSERT_TRUE(session.presenter.HasSection());
     session.Stop();
+    EXPECT_FALSE(session.presenter.HasSection());
     EXPECT_EQ(session.frameTimerId, 0u);
     EXPECT_EQ(session.dropTimerId, 0u);
     for (const Surface* surface : {&session.outputSurface, &session.backgroundSurface,
