@@ -1,8 +1,8 @@
 #include "raster/FramePresenter.h"
 
-#include "raster/XrgbBitmapInfo.h"
-
 #include <algorithm>
+
+#include "raster/XrgbBitmapInfo.h"
 
 namespace {
 
