@@ -9,7 +9,9 @@
 struct HWND__;
 struct HDC__;
 struct HINSTANCE__;
+struct HBITMAP__;
 using HWND = HWND__*;
 using HDC = HDC__*;
 using HINSTANCE = HINSTANCE__*;
+using HBITMAP = HBITMAP__*;
 #endif

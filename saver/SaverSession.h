@@ -6,6 +6,7 @@
 
 #include "effects/GrowableList.h"
 #include "platform/PlatformHandles.h"
+#include "raster/FramePresenter.h"
 #include "raster/Surface.h"
 #include "saver/ProgramSounds.h"
 #include "settings/SaverSettings.h"
@@ -31,6 +32,8 @@ class SaverSession {
     void Stop();
     // A WM_TIMER of the saver window.
     void OnTimer(std::uint32_t timerId);
+    // A WM_PAINT of the saver window: the update region painted from the output and validated.
+    void OnPaint();
 
     // The drop timer's work (OnTimer calls it): a fresh batch from the enabled effects, stamped
     // into the process's water field.
@@ -81,6 +84,8 @@ class SaverSession {
     std::int32_t innerPercent = 0;
     std::int32_t penPercent = 0;
     FloatList ringAngles;
+    // Shows the output in the display's own format; made once the surfaces are.
+    FramePresenter presenter;
 
   private:
     void FrameTick();

@@ -87,6 +87,9 @@ void SaverSession::Start() {
     SeedRebound();
     SeedFancy();
 
+    // Without a section (a 16-bit display, too little memory) frames go out as RGB565.
+    presenter.Create(window, fieldWidth, fieldHeight);
+
     frameTimerId = StartTimer(window, kFrameTimerId, kFrameTimerPeriodMs);
     dropTimerId = StartTimer(window, kDropTimerId, kDropTimerPeriodMs);
 
@@ -105,6 +108,7 @@ void SaverSession::Stop() {
         KillTimer(window, frameTimerId);
         frameTimerId = 0;
     }
+    presenter.Release();
     outputSurface.Release();
     backgroundSurface.Release();
     waterSurfaceA.Release();
@@ -135,8 +139,19 @@ void SaverSession::FrameTick() {
                                    outputSurface.Row(0), 0, 0, outputSurface.stride);
     HDC deviceContext = GetDC(window);
     if (deviceContext == nullptr) {
+        presenter.Skip(outputSurface);
         return;
     }
-    outputSurface.Present(deviceContext, 0, 0, kOwnValue, kOwnValue, kOwnValue, kOwnValue);
+    presenter.Present(deviceContext, outputSurface);
     ReleaseDC(window, deviceContext);
+}
+
+void SaverSession::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC deviceContext = BeginPaint(window, &paint);
+    if (deviceContext == nullptr) {
+        return;
+    }
+    presenter.Repaint(deviceContext, outputSurface, paint.rcPaint);
+    EndPaint(window, &paint);
 }

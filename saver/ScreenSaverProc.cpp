@@ -33,6 +33,13 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_ERASEBKGND:
             // Never erased: until the first frame the window shows what lay beneath it.
             return 1;
+        case WM_PAINT:
+            // Something drew over the window: the update region is painted again and validated,
+            // so the default handling finds nothing left to paint.
+            if (session != nullptr) {
+                session->OnPaint();
+            }
+            break;
         case WM_TIMER:
             if (session != nullptr) {
                 session->OnTimer(static_cast<std::uint32_t>(wParam));

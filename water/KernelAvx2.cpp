@@ -2,7 +2,7 @@
 
 #include <immintrin.h>
 
-#include "water/SseSupport.h"
+#include "platform/SseSupport.h"
 #include "water/SweepCells128.h"
 #include "water/WaterKernel.h"
 

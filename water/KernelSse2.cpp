@@ -1,6 +1,6 @@
 #if defined(__i386__) || defined(__x86_64__)
 
-#include "water/SseSupport.h"
+#include "platform/SseSupport.h"
 #include "water/SweepCells128.h"
 #include "water/WaterKernel.h"
 
@@ -20,14 +20,9 @@ void RunSse2(const WaterField& field, const WaterPass& pass) {
     RunSweep(field, pass, SweepRoutines{StepHeightsSse2, StepAndRefractSse2});
 }
 
-bool Sse2Supported() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse2") && SystemSupportsSse();
-}
-
 }  // namespace
 
-extern const WaterKernel kSse2Kernel{"sse2", Sse2Supported, RunSse2};
+extern const WaterKernel kSse2Kernel{"sse2", Sse2KernelsRun, RunSse2};
 
 }  // namespace water
 

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/KernelChoice.h"
 #include "water/WaterKernel.h"
 
 namespace water {
@@ -20,15 +21,6 @@ const WaterKernel* const kKernels[] = {
 };
 
 constexpr std::int32_t kKernelCount = sizeof kKernels / sizeof kKernels[0];
-
-const WaterKernel& PreferredKernel() {
-    for (std::int32_t index = kKernelCount - 1; index > 0; --index) {
-        if (kKernels[index]->isSupported()) {
-            return *kKernels[index];
-        }
-    }
-    return *kKernels[0];
-}
 
 }  // namespace
 }  // namespace water
@@ -51,6 +43,6 @@ const WaterKernel* FindWaterKernel(const char* name) {
 }
 
 const WaterKernel& DispatchedWaterKernel() {
-    static const WaterKernel& chosen = water::PreferredKernel();
+    static const WaterKernel& chosen = PreferredKernel(water::kKernels);
     return chosen;
 }

@@ -31,6 +31,32 @@ class Water(SaverTestCase):
         first, second = self.full_screen_frames('water_still', 2)
         self.assertEqual(first, second)
 
+    def test_a_window_drawn_over_still_water_leaves_no_trace(self):
+        # Still water presents nothing after its first frame: only the repaint can restore the
+        # pixels the other window covered.
+        saver = self.start('/s')
+        self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2), 'no saver window')
+        time.sleep(1.5)
+        before = screen('water_cover_before')
+        cover = os.path.join(os.path.dirname(harness.ARGS.probe), 'cover_window.exe')
+        covering = harness.subprocess.Popen(['wine', cover, '300', '200', '400', '250', '1500'],
+                                            stdout=harness.subprocess.DEVNULL,
+                                            stderr=harness.subprocess.DEVNULL)
+        try:
+            shown = wait_until(lambda: (255, 0, 255) in harness.colours(
+                harness.screenshot('water_cover_over'), '400x250+300+200'), 5, interval=0.2)
+            self.assertTrue(shown, 'the cover window never showed over the saver')
+            self.assertEqual(covering.wait(timeout=10), 0)
+        finally:
+            if covering.poll() is None:
+                covering.kill()
+                covering.wait(timeout=10)
+        self.assertTrue(saver.running(), 'the cover window ended the saver')
+        restored = wait_until(lambda: screen('water_cover_after') == before, 3, interval=0.2)
+        self.assertTrue(restored, 'the covered part still shows something else')
+        xdotool('mousemove_relative', '--', '50', '0')
+        self.assertEqual(saver.exit_code_within(2), 0)
+
     def test_default_effects_keep_the_water_moving_over_a_recognisable_picture(self):
         (plain,) = self.full_screen_frames('water_plain', 1)
         # Back to the stored defaults for the effects: rain, walkers and rings.

@@ -224,6 +224,37 @@ TEST_F(ScreenSaverProcTest, FrameTimerPresentsOtherIdsDoNot) {
     EXPECT_EQ(WordAt(window, 39, 29), kPictureWord);
 }
 
+// Still water: after the first frame nothing changes and nothing is drawn, until something drew
+// over the window and the system asks for a repaint.
+TEST_F(ScreenSaverProcTest, RepaintRequestsPaintTheOutputAgainAndValidate) {
+    StoreNumber("Tarnwick Style", 0);
+    HWND window = Make(kProcClass, 40, 30);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->presenter.HasSection());
+    TimerIdsWithin(window, 60);
+    // Before the first frame a repaint leaves what lay beneath.
+    PaintClient(window, kPainted);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    EXPECT_EQ(PixelAt(window, 20, 15), kPainted);
+
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    EXPECT_EQ(WordAt(window, 20, 15), kPictureWord);
+    PaintClient(window, kPainted);
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    EXPECT_EQ(PixelAt(window, 20, 15), kPainted);
+
+    const RECT part{10, 5, 30, 20};
+    InvalidateRect(window, &part, FALSE);
+    UpdateWindow(window);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    EXPECT_EQ(WordAt(window, 20, 15), kPictureWord);
+    EXPECT_EQ(WordAt(window, 10, 5), kPictureWord);
+    EXPECT_EQ(PixelAt(window, 9, 5), kPainted);
+    EXPECT_EQ(PixelAt(window, 30, 15), kPainted);
+}
+
 TEST_F(ScreenSaverProcTest, AWindowShorterThanTheScreenRunsTheRingsAlone) {
     StoreNumber("Tarnwick Style", 3);
     HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
@@ -361,7 +392,9 @@ TEST_F(ScreenSaverProcTest, StopKillsBothTimersAndReleasesEverySurface) {
     session.Start();
     ASSERT_EQ(session.frameTimerId, kFrameTimerId);
     ASSERT_EQ(session.dropTimerId, kDropTimerId);
+    ASSERT_TRUE(session.presenter.HasSection());
     session.Stop();
+    EXPECT_FALSE(session.presenter.HasSection());
     EXPECT_EQ(session.frameTimerId, 0u);
     EXPECT_EQ(session.dropTimerId, 0u);
     for (const Surface* surface : {&session.outputSurface, &session.backgroundSurface,

@@ -1,4 +1,4 @@
-#include "water/SseSupport.h"
+#include "platform/SseSupport.h"
 
 // Every system the host build runs on saves the SSE state.
 bool SystemSupportsSse() {

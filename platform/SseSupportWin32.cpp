@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "water/SseSupport.h"
+#include "platform/SseSupport.h"
 
 // The system reports SSE only when it saves the registers. The query is looked up at run time:
 // the Windows 95/98/Me family may not export it, and then the SIMD kernels stay unused.

@@ -1,0 +1,88 @@
+#include "raster/FrameChanges.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Unchanged rows between two changed ones below which one rectangle covers both: a separate
+// present costs more than that many rows of a typical width.
+constexpr std::int32_t kJoinedGapRows = 16;
+
+ChangeRect Union(const ChangeRect& a, const ChangeRect& b) {
+    return ChangeRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                      std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+bool FrameChanges::Create(std::int32_t rows) {
+    Release();
+    if (rows < 0) {
+        return false;
+    }
+    rows_ = new (std::nothrow) RowChange[static_cast<std::size_t>(rows)];
+    if (rows_ == nullptr) {
+        return false;
+    }
+    capacity_ = rows;
+    return true;
+}
+
+void FrameChanges::Release() {
+    delete[] rows_;
+    rows_ = nullptr;
+    capacity_ = 0;
+    rectCount_ = 0;
+}
+
+void FrameChanges::Convert(const ConversionKernel& kernel, const Surface& output,
+                           std::uint32_t* target, std::int32_t targetPitch, std::int32_t width,
+                           std::int32_t height) {
+    rectCount_ = 0;
+    if (rows_ == nullptr || output.pixels == nullptr || width <= 0) {
+        return;
+    }
+    height = std::min({height, capacity_, output.height});
+    width = std::min(width, output.width);
+    for (std::int32_t row = 0; row < height; ++row) {
+        rows_[row] = kernel.convertRow(
+            output.Row(row), target + static_cast<std::intptr_t>(row) * targetPitch, width);
+    }
+    rectCount_ = height > 0 ? MergeRowChanges(rows_, height, rects_) : 0;
+}
+
+std::int32_t MergeRowChanges(const RowChange* rows, std::int32_t height,
+                             ChangeRect (&rects)[kMostChangeRects]) {
+    // Runs of changed rows, a rectangle each; whenever there is one too many, the two closest
+    // neighbours become one.
+    ChangeRect runs[kMostChangeRects + 1];
+    std::int32_t count = 0;
+    std::int32_t lastChanged = -1;
+    for (std::int32_t row = 0; row < height; ++row) {
+        if (!rows[row].Any()) {
+            continue;
+        }
+        const ChangeRect line{rows[row].first, row, rows[row].end, row + 1};
+        if (count > 0 && row - lastChanged <= kJoinedGapRows) {
+            runs[count - 1] = Union(runs[count - 1], line);
+        } else {
+            runs[count++] = line;
+        }
+        lastChanged = row;
+        if (count > kMostChangeRects) {
+            std::int32_t closest = 0;
+            for (std::int32_t i = 1; i + 1 < count; ++i) {
+                if (runs[i + 1].top - runs[i].bottom <
+                    runs[closest + 1].top - runs[closest].bottom) {
+                    closest = i;
+                }
+            }
+            runs[closest] = Union(runs[closest], runs[closest + 1]);
+            std::copy(runs + closest + 2, runs + count, runs + closest + 1);
+            --count;
+        }
+    }
+    std::copy(runs, runs + count, rects);
+    return count;
+}

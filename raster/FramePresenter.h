@@ -1,0 +1,69 @@
+// Presents the output frame in the display's own format: a 32-bit DIB section beside the RGB565
+// output, filled by the conversion kernel and drawn with BitBlt, only where the frame changed.
+// Where no section can be made (a 16-bit display, too little memory) or the full-frame path is
+// asked for, each frame goes to the platform whole, as RGB565.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/PlatformHandles.h"
+#include "raster/FrameChanges.h"
+#include "raster/Surface.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+// Environment variable that, set to 1 when the saver starts, keeps every frame on the full-frame
+// path: the measurements compare the two with it.
+constexpr char kFullFrameVariable[] = "TARNWICK_FULL_FRAME";
+
+class FramePresenter {
+  public:
+    FramePresenter() = default;
+    FramePresenter(const FramePresenter&) = delete;
+    FramePresenter& operator=(const FramePresenter&) = delete;
+
+#ifdef _WIN32
+    ~FramePresenter() {
+        Release();
+    }
+
+    // Makes the section for frames of width x height when the window's display shows 24 or 32
+    // bits a pixel; false (and the full-frame path) otherwise.
+    bool Create(HWND window, std::int32_t width, std::int32_t height);
+    // Frees the section and its device context; the full-frame path again.
+    void Release();
+    bool HasSection() const {
+        return section_ != nullptr;
+    }
+
+    // Presents the output at the device context's origin: on the first frame, after a frame that
+    // could not be shown, and on the full-frame path the whole of it, otherwise what changed.
+    void Present(HDC deviceContext, const Surface& output);
+    // Brings the section up to the output without presenting (the window's device context was
+    // not available); the next present then shows the whole frame.
+    void Skip(const Surface& output);
+    // Paints area of the window (a repaint request) from the output, once a frame tick has run.
+    void Repaint(HDC deviceContext, const Surface& output, const RECT& area);
+
+  private:
+    void Convert(const Surface& output);
+    bool Blit(HDC deviceContext, std::int32_t left, std::int32_t top, std::int32_t right,
+              std::int32_t bottom) const;
+#else
+  private:
+#endif
+    HDC memoryDc_ = nullptr;
+    HBITMAP section_ = nullptr;
+    HBITMAP previousBitmap_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    FrameChanges changes_;
+    // The screen no longer matches the section everywhere (nothing shown yet, or a present or a
+    // device context failed): the next present shows the whole frame.
+    bool presentAll_ = true;
+    // A frame tick has run: the output (and the section) hold a frame to repaint from.
+    bool hasFrame_ = false;
+};

@@ -1,0 +1,195 @@
+// Presentation in the display's format, on a real window of the display: the platform's own
+// expansion of RGB565, the section path against it, presents of changes only, and repaints.
+#include "raster/FramePresenter.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "raster/ConversionKernel.h"
+#include "raster/XrgbBitmapInfo.h"
+#include "tests/win32/support/WindowPixels.h"
+
+namespace {
+
+constexpr int kWidth = 256;
+constexpr int kHeight = 256;
+constexpr COLORREF kPainted = RGB(0x20, 0xC0, 0x40);
+constexpr std::uint32_t kPaintedXrgb = 0x20C040;
+
+// A visible topmost popup showing nothing of its own, for the presents to draw into.
+class ScreenWindow {
+  public:
+    ScreenWindow() {
+        window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "STATIC", "present",
+                                  WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        MSG message;
+        while (PeekMessageA(&message, window_, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+        }
+        dc_ = GetDC(window_);
+    }
+    ~ScreenWindow() {
+        ReleaseDC(window_, dc_);
+        DestroyWindow(window_);
+    }
+    HWND Window() const { return window_; }
+    HDC Dc() const { return dc_; }
+
+    // What the screen shows in the window, as 0x00RRGGBB words, read through a 32-bit section.
+    std::vector<std::uint32_t> Shown() const {
+        const BITMAPINFO info = TopDownXrgbInfo(kWidth, kHeight);
+        HDC memory = CreateCompatibleDC(dc_);
+        void* bits = nullptr;
+        HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = SelectObject(memory, section);
+        GdiFlush();
+        BitBlt(memory, 0, 0, kWidth, kHeight, dc_, 0, 0, SRCCOPY);
+        GdiFlush();
+        std::vector<std::uint32_t> shown(
+            static_cast<const std::uint32_t*>(bits),
+            static_cast<const std::uint32_t*>(bits) + kWidth * kHeight);
+        for (std::uint32_t& pixel : shown) {
+            pixel &= 0xFFFFFF;
+        }
+        SelectObject(memory, previous);
+        DeleteObject(section);
+        DeleteDC(memory);
+        return shown;
+    }
+
+  private:
+    HWND window_;
+    HDC dc_;
+};
+
+// Every RGB565 value once: row r holds the values r * 256 to r * 256 + 255.
+void FillEveryValue(Surface& output) {
+    for (int row = 0; row < kHeight; ++row) {
+        for (int column = 0; column < kWidth; ++column) {
+            output.Row(row)[column] = static_cast<std::uint16_t>(row * 256 + column);
+        }
+    }
+}
+
+std::uint32_t Expected(const Surface& output, int column, int row) {
+    return XrgbFromRgb565(output.Row(row)[column]);
+}
+
+// Every pixel inside the rectangle shows the output, every other one the painted colour.
+void ExpectShownOnlyIn(const ScreenWindow& screen, const Surface& output, const RECT& inside) {
+    const std::vector<std::uint32_t> shown = screen.Shown();
+    for (int row = 0; row < kHeight; ++row) {
+        for (int column = 0; column < kWidth; ++column) {
+            const bool in = column >= inside.left && column < inside.right && row >= inside.top &&
+                            row < inside.bottom;
+            ASSERT_EQ(shown[static_cast<std::size_t>(row * kWidth + column)],
+                      in ? Expected(output, column, row) : kPaintedXrgb)
+                << "at " << column << ", " << row;
+        }
+    }
+}
+
+constexpr RECT kWhole{0, 0, kWidth, kHeight};
+constexpr RECT kNothing{0, 0, 0, 0};
+
+class FramePresenterTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(output_.Create(kWidth, kHeight));
+        FillEveryValue(output_);
+    }
+    ScreenWindow screen_;
+    Surface output_;
+    FramePresenter presenter_;
+};
+
+// The rule the conversion kernels hold to is the platform's: an RGB565 frame drawn the way the
+// full-frame path draws it shows exactly the reference's expansion of every value.
+TEST_F(FramePresenterTest, ThePlatformExpandsRgb565AsTheReference) {
+    ASSERT_TRUE(output_.Present(screen_.Dc(), 0, 0, kOwnValue, kOwnValue, kOwnValue, kOwnValue));
+    ExpectShownOnlyIn(screen_, output_, kWhole);
+}
+
+TEST_F(FramePresenterTest, TheSectionShowsEveryValueAsTheFullFramePathDoes) {
+    ASSERT_EQ(GetDeviceCaps(screen_.Dc(), BITSPIXEL), 32) << "the test display";
+    ASSERT_TRUE(presenter_.Create(screen_.Window(), kWidth, kHeight));
+    EXPECT_TRUE(presenter_.HasSection());
+    presenter_.Present(screen_.Dc(), output_);
+    ExpectShownOnlyIn(screen_, output_, kWhole);
+}
+
+TEST_F(FramePresenterTest, AfterTheFirstFrameOnlyChangesArePresented) {
+    ASSERT_TRUE(presenter_.Create(screen_.Window(), kWidth, kHeight));
+    presenter_.Present(screen_.Dc(), output_);
+    PaintClient(screen_.Window(), kPainted);
+    // Nothing changed: nothing is drawn.
+    presenter_.Present(screen_.Dc(), output_);
+    ExpectShownOnlyIn(screen_, output_, kNothing);
+    // A block changes: exactly its pixels are drawn.
+    for (int row = 100; row < 104; ++row) {
+        for (int column = 40; column < 48; ++column) {
+            output_.Row(row)[column] ^= 0x0841;
+        }
+    }
+    presenter_.Present(screen_.Dc(), output_);
+    ExpectShownOnlyIn(screen_, output_, RECT{40, 100, 48, 104});
+}
+
+TEST_F(FramePresenterTest, AFrameThatCouldNotBeShownMakesTheNextPresentWhole) {
+    ASSERT_TRUE(presenter_.Create(screen_.Window(), kWidth, kHeight));
+    presenter_.Present(screen_.Dc(), output_);
+    PaintClient(screen_.Window(), kPainted);
+    output_.Row(7)[9] ^= 0xFFFF;
+    presenter_.Skip(output_);
+    ExpectShownOnlyIn(screen_, output_, kNothing);
+    presenter_.Present(screen_.Dc(), output_);
+    ExpectShownOnlyIn(screen_, output_, kWhole);
+}
+
+TEST_F(FramePresenterTest, RepaintPaintsTheAreaFromTheOutputOnceAFrameWasShown) {
+    for (bool section : {true, false}) {
+        SCOPED_TRACE(section ? "section" : "full frame");
+        FramePresenter presenter;
+        ASSERT_EQ(presenter.Create(screen_.Window(), section ? kWidth : 0, kHeight), section);
+        PaintClient(screen_.Window(), kPainted);
+        presenter.Repaint(screen_.Dc(), output_, RECT{10, 20, 50, 30});
+        ExpectShownOnlyIn(screen_, output_, kNothing);
+
+        presenter.Present(screen_.Dc(), output_);
+        PaintClient(screen_.Window(), kPainted);
+        presenter.Repaint(screen_.Dc(), output_, RECT{10, 20, 50, 30});
+        ExpectShownOnlyIn(screen_, output_, RECT{10, 20, 50, 30});
+        // Areas reaching past the output are cut to it.
+        PaintClient(screen_.Window(), kPainted);
+        presenter.Repaint(screen_.Dc(), output_, RECT{-5, 250, 300, 400});
+        ExpectShownOnlyIn(screen_, output_, RECT{0, 250, kWidth, kHeight});
+    }
+}
+
+TEST_F(FramePresenterTest, TheFullFrameVariableKeepsEveryFrameWhole) {
+    ASSERT_TRUE(SetEnvironmentVariableA(kFullFrameVariable, "1"));
+    const bool created = presenter_.Create(screen_.Window(), kWidth, kHeight);
+    SetEnvironmentVariableA(kFullFrameVariable, nullptr);
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(presenter_.HasSection());
+    presenter_.Present(screen_.Dc(), output_);
+    PaintClient(screen_.Window(), kPainted);
+    presenter_.Present(screen_.Dc(), output_);
+    ExpectShownOnlyIn(screen_, output_, kWhole);
+}
+
+TEST_F(FramePresenterTest, ReleaseReturnsToTheFullFramePathAndMayBeRepeated) {
+    ASSERT_TRUE(presenter_.Create(screen_.Window(), kWidth, kHeight));
+    presenter_.Release();
+    EXPECT_FALSE(presenter_.HasSection());
+    presenter_.Release();
+    EXPECT_FALSE(presenter_.Create(screen_.Window(), kWidth, -1));
+    presenter_.Present(screen_.Dc(), output_);
+    ExpectShownOnlyIn(screen_, output_, kWhole);
+}
+
+}  // namespace
