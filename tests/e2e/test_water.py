@@ -1,9 +1,10 @@
 """Drops on the water: the picture moves with the default effects and stays still without."""
 import os
 import tempfile
+import time
 
 import harness
-from harness import SaverTestCase, xdotool
+from harness import SaverTestCase, wait_until, xdotool
 
 
 def block_word(column, row):
@@ -37,7 +38,7 @@ class Water(SaverTestCase):
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2), 'no saver window')
         time.sleep(1.5)
-        before = screen('water_cover_before')
+        before = harness.screen_pixels('water_cover_before')
         cover = os.path.join(os.path.dirname(harness.ARGS.probe), 'cover_window.exe')
         covering = harness.subprocess.Popen(['wine', cover, '300', '200', '400', '250', '1500'],
                                             stdout=harness.subprocess.DEVNULL,
@@ -52,7 +53,7 @@ class Water(SaverTestCase):
                 covering.kill()
                 covering.wait(timeout=10)
         self.assertTrue(saver.running(), 'the cover window ended the saver')
-        restored = wait_until(lambda: screen('water_cover_after') == before, 3, interval=0.2)
+        restored = wait_until(lambda: harness.screen_pixels('water_cover_after') == before, 3, interval=0.2)
         self.assertTrue(restored, 'the covered part still shows something else')
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(2), 0)
