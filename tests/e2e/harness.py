@@ -3,16 +3,24 @@
 Every test file takes the same options (CTest passes them): --saver, --probe, --preview-host,
 --objdump and --out (where screenshots go). The Wine prefix and the display come from the
 environment (scripts/test sets WINEPREFIX and DISPLAY).
+
+Start every Wine program through WineProgram or run_wine, never with subprocess directly: a Wine
+process can start Wine's desktop or services, which inherit its standard handles and outlive it.
+A pipe they hold never reaches its end, so whoever reads it (this test, or CTest reading the test)
+waits forever. These helpers give Wine programs files and /dev/null instead, and a time limit.
 """
 import argparse
 import os
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
 ARGS = None
+# Seconds any X or ImageMagick tool a test runs may take.
+TOOL_TIMEOUT = 60
 
 ROOT_COLOUR = '#3366cc'
 ROOT_RGB = (0x33, 0x66, 0xCC)
@@ -40,20 +48,35 @@ def wait_until(predicate, timeout, interval=0.05):
         time.sleep(interval)
 
 
-def run_wine(program, *arguments, timeout=30):
-    return subprocess.run(['wine', program, *arguments], capture_output=True, text=True,
-                          timeout=timeout)
+class WineProgram:
+    """One Wine program (an .exe path or a builtin such as 'reg') running under Wine.
 
+    Its standard input is /dev/null and its output goes to unnamed files, which output() and
+    errors() read at any time, also while it runs; a helper process that inherits them holds
+    nothing anyone waits on.
+    """
 
-class Saver:
-    """One run of the built program."""
-
-    def __init__(self, *arguments):
+    def __init__(self, program, *arguments):
         self.started = time.monotonic()
-        self.process = subprocess.Popen(['wine', ARGS.saver, *arguments],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._stdout = tempfile.TemporaryFile()
+        self._stderr = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(['wine', program, *arguments], stdin=subprocess.DEVNULL,
+                                        stdout=self._stdout, stderr=self._stderr)
+
+    @staticmethod
+    def _text(file):
+        # pread leaves the offset the program writes at (shared with it) where it is.
+        data = os.pread(file.fileno(), os.fstat(file.fileno()).st_size, 0)
+        return data.decode(errors='replace').replace('\r\n', '\n')
+
+    def output(self):
+        return self._text(self._stdout)
+
+    def errors(self):
+        return self._text(self._stderr)
 
     def exit_code_within(self, seconds):
+        """The exit code, or None when the program still runs after that many seconds."""
         try:
             return self.process.wait(timeout=seconds)
         except subprocess.TimeoutExpired:
@@ -66,6 +89,31 @@ class Saver:
         if self.running():
             self.process.kill()
             self.process.wait()
+
+
+def run_wine(program, *arguments, timeout=30, check=False):
+    """Runs a Wine program to its end: a CompletedProcess with its output as text.
+
+    Raises subprocess.TimeoutExpired (after ending it) when it runs longer than timeout seconds,
+    and with check, subprocess.CalledProcessError when its exit code is not 0.
+    """
+    wine_program = WineProgram(program, *arguments)
+    code = wine_program.exit_code_within(timeout)
+    if code is None:
+        wine_program.kill()
+        raise subprocess.TimeoutExpired([program, *arguments], timeout, wine_program.output())
+    result = subprocess.CompletedProcess([program, *arguments], code, wine_program.output(),
+                                         wine_program.errors())
+    if check:
+        result.check_returncode()
+    return result
+
+
+class Saver(WineProgram):
+    """One run of the built program."""
+
+    def __init__(self, *arguments):
+        super().__init__(ARGS.saver, *arguments)
 
 
 class SaverTestCase(unittest.TestCase):
@@ -106,7 +154,7 @@ def saver_windows():
 
 
 def screen_size():
-    result = subprocess.run(['xdpyinfo'], capture_output=True, text=True)
+    result = subprocess.run(['xdpyinfo'], capture_output=True, text=True, timeout=TOOL_TIMEOUT)
     for line in result.stdout.split('\n'):
         if 'dimensions:' in line:
             width, height = line.split()[1].split('x')
@@ -123,17 +171,15 @@ def store(name, value):
         arguments = ['/t', 'REG_DWORD', '/d', str(value)]
     else:
         arguments = ['/t', 'REG_SZ', '/d', value]
-    subprocess.run(['wine', 'reg', 'add', SETTINGS_KEY, '/v', name, *arguments, '/f'],
-                   check=True, capture_output=True)
+    run_wine('reg', 'add', SETTINGS_KEY, '/v', name, *arguments, '/f', check=True)
 
 
 def clear_settings():
-    subprocess.run(['wine', 'reg', 'delete', SETTINGS_KEY, '/f'], capture_output=True)
+    run_wine('reg', 'delete', SETTINGS_KEY, '/f')
 
 
 def wine_path(path):
-    return subprocess.run(['winepath', '-w', path], check=True, capture_output=True,
-                          text=True).stdout.strip()
+    return run_wine('winepath', '-w', path, check=True).stdout.strip()
 
 
 def expand(word):
@@ -170,7 +216,8 @@ def use_picture(path):
 
 def screenshot(name):
     path = os.path.join(ARGS.out, name + '.png')
-    subprocess.run(['import', '-window', 'root', path], check=True, capture_output=True)
+    subprocess.run(['import', '-window', 'root', path], check=True, capture_output=True,
+                   timeout=TOOL_TIMEOUT)
     return path
 
 
@@ -180,7 +227,7 @@ def colours(path, crop=None):
     if crop:
         command += ['-crop', crop, '+repage']
     command += ['-depth', '8', '-unique-colors', 'rgb:-']
-    data = subprocess.run(command, check=True, capture_output=True).stdout
+    data = subprocess.run(command, check=True, capture_output=True, timeout=TOOL_TIMEOUT).stdout
     return {tuple(data[i:i + 3]) for i in range(0, len(data), 3)}
 
 
@@ -191,13 +238,15 @@ def paint_root():
         tile = os.path.join(ARGS.out, 'root-tile.png')
         subprocess.run(['convert', '-size', '37x23', 'pattern:checkerboard', '-rotate', '30',
                         '-resize', '37x23!', '-threshold', '50%', '+level-colors',
-                        ROOT_COLOUR + ',' + ROOT_PATTERN_COLOUR, tile], check=True)
+                        ROOT_COLOUR + ',' + ROOT_PATTERN_COLOUR, tile],
+                       check=True, timeout=TOOL_TIMEOUT)
         width, height = screen_size()
         subprocess.run(['convert', '-size', '%dx%d' % (width, height), 'tile:' + tile, picture],
-                       check=True)
+                       check=True, timeout=TOOL_TIMEOUT)
     # display answers 1 once it has set the root's picture.
-    subprocess.run(['display', '-window', 'root', picture], capture_output=True)
+    subprocess.run(['display', '-window', 'root', picture], capture_output=True,
+                   timeout=TOOL_TIMEOUT)
 
 
 def xdotool(*arguments):
-    subprocess.run(['xdotool', *arguments], check=True)
+    subprocess.run(['xdotool', *arguments], check=True, timeout=TOOL_TIMEOUT)

@@ -14,7 +14,8 @@ def block_word(column, row):
 
 def screen(name):
     data = harness.subprocess.run(['convert', harness.screenshot(name), '-depth', '8', 'rgb:-'],
-                                  check=True, capture_output=True).stdout
+                                  check=True, capture_output=True,
+                                  timeout=harness.TOOL_TIMEOUT).stdout
     return data
 
 
@@ -59,8 +60,8 @@ class Water(SaverTestCase):
     def test_default_effects_keep_the_water_moving_over_a_recognisable_picture(self):
         (plain,) = self.frames('water_plain', 1)
         # Back to the stored defaults for the effects: rain, walkers and rings.
-        harness.subprocess.run(['wine', 'reg', 'delete', harness.SETTINGS_KEY, '/v',
-                                'Tarnwick Style', '/f'], check=True, capture_output=True)
+        harness.run_wine('reg', 'delete', harness.SETTINGS_KEY, '/v', 'Tarnwick Style', '/f',
+                         check=True)
         shots = self.frames('water_moving', 5)
         for i, shot in enumerate(shots):
             self.assertNotEqual(shot, plain, 'frame %d shows flat water' % i)
