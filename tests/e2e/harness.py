@@ -90,6 +90,12 @@ class WineProgram:
             self.process.kill()
             self.process.wait()
 
+    def close(self):
+        """Ends the program if it still runs and lets its output go."""
+        self.kill()
+        self._stdout.close()
+        self._stderr.close()
+
 
 def run_wine(program, *arguments, timeout=30, check=False):
     """Runs a Wine program to its end: a CompletedProcess with its output as text.
@@ -98,12 +104,15 @@ def run_wine(program, *arguments, timeout=30, check=False):
     and with check, subprocess.CalledProcessError when its exit code is not 0.
     """
     wine_program = WineProgram(program, *arguments)
-    code = wine_program.exit_code_within(timeout)
-    if code is None:
-        wine_program.kill()
-        raise subprocess.TimeoutExpired([program, *arguments], timeout, wine_program.output())
-    result = subprocess.CompletedProcess([program, *arguments], code, wine_program.output(),
-                                         wine_program.errors())
+    try:
+        code = wine_program.exit_code_within(timeout)
+        if code is None:
+            raise subprocess.TimeoutExpired([program, *arguments], timeout,
+                                            wine_program.output())
+        result = subprocess.CompletedProcess([program, *arguments], code,
+                                             wine_program.output(), wine_program.errors())
+    finally:
+        wine_program.close()
     if check:
         result.check_returncode()
     return result
@@ -124,7 +133,7 @@ class SaverTestCase(unittest.TestCase):
 
     def tearDown(self):
         for saver in self.savers:
-            saver.kill()
+            saver.close()
         wait_until(lambda: not saver_windows(), 5)
 
     def start(self, *arguments):

@@ -9,7 +9,7 @@ class Preview(harness.SaverTestCase):
     def test_child_fills_the_host_and_ends_with_it(self):
         harness.paint_root()
         host = harness.WineProgram(harness.ARGS.preview_host, harness.ARGS.saver, '3')
-        self.addCleanup(host.kill)
+        self.addCleanup(host.close)
 
         def line_starting(*beginnings):
             return next((line for line in host.output().split('\n')
