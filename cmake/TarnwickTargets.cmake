@@ -15,10 +15,16 @@ function(tarnwick_program_code target)
 endfunction()
 
 # Wine settings of a test: the build's private prefix, quiet, no Mono or Gecko installers. The
-# display comes from the caller (scripts/test starts Xvfb).
+# display comes from the caller (scripts/test starts Xvfb). A test that runs longer than TIMEOUT
+# seconds (default 120) is ended and fails: a Wine process it started may hold its output open.
 set(TARNWICK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the tests")
 function(tarnwick_wine_test test)
+    cmake_parse_arguments(PARSE_ARGV 1 wine_test "" "TIMEOUT" "")
+    if(NOT wine_test_TIMEOUT)
+        set(wine_test_TIMEOUT 120)
+    endif()
     set_tests_properties(${test} PROPERTIES
         ENVIRONMENT "WINEPREFIX=${TARNWICK_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
-        RESOURCE_LOCK display)
+        RESOURCE_LOCK display
+        TIMEOUT ${wine_test_TIMEOUT})
 endfunction()

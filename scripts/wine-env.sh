@@ -1,5 +1,9 @@
-# Sourced by scripts/test and scripts/run: a private Wine prefix and an X display to run on.
+# Sourced by scripts/test, scripts/run and scripts/soak: a private Wine prefix and an X display to
+# run on.
 # shellcheck shell=bash
+# The long-lived processes started here (Xvfb, wineserver, and Wine's services and desktop, which
+# the first Wine program starts) inherit the standard handles of what starts them: each gets
+# /dev/null, so none holds the caller's output open, whatever reads it.
 
 # Quiet Wine that never asks for its Mono or Gecko installers.
 export WINEDEBUG=-all
@@ -13,7 +17,7 @@ start_xvfb() {
     local display
     for display in $(seq 90 130); do
         [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ] && continue
-        Xvfb ":${display}" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":${display}" -screen 0 1366x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
         xvfb_pid=$!
         export DISPLAY=":${display}"
         local tries
@@ -36,8 +40,8 @@ use_wine_prefix() {
         echo "wine: preparing the prefix $WINEPREFIX"
         # Wine makes the prefix folder but not its parents.
         mkdir -p "$(dirname "$WINEPREFIX")"
-        wineboot -i >/dev/null 2>&1
-        wineserver -w
+        wineboot -i </dev/null >/dev/null 2>&1
+        timeout 300 wineserver -w </dev/null >/dev/null 2>&1
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
             echo "wine: cannot prepare $WINEPREFIX" >&2
             return 1
@@ -47,16 +51,17 @@ use_wine_prefix() {
     # window manager's answer (2 s each).
     # One persistent server for the whole run saves a server start per Wine process (it fails
     # harmlessly when a server of this prefix already runs).
-    wineserver -p >/dev/null 2>&1 || true
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || return 1
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 ||
+        return 1
     # A crashed program ends instead of leaving Wine's error dialog over the screen.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-        >/dev/null 2>&1 || return 1
+        </dev/null >/dev/null 2>&1 || return 1
 }
 
 stop_wine_and_display() {
     if [ -n "${WINEPREFIX:-}" ]; then
-        wineserver -k >/dev/null 2>&1 || true
+        wineserver -k </dev/null >/dev/null 2>&1 || true
     fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true

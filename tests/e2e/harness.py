@@ -3,6 +3,11 @@
 Every test file takes the same options (CTest passes them): --saver, --probe, --preview-host,
 --objdump and --out (where screenshots go), and any of its own it names to main(). The Wine prefix
 and the display come from the environment (scripts/test sets WINEPREFIX and DISPLAY).
+
+Start every Wine program through WineProgram or run_wine, never with subprocess directly: a Wine
+process can start Wine's desktop or services, which inherit its standard handles and outlive it.
+A pipe they hold never reaches its end, so whoever reads it (this test, or CTest reading the test)
+waits forever. These helpers give Wine programs files and /dev/null instead, and a time limit.
 """
 import argparse
 import os
@@ -16,6 +21,8 @@ import time
 import unittest
 
 ARGS = None
+# Seconds any X or ImageMagick tool a test runs may take.
+TOOL_TIMEOUT = 60
 
 ROOT_COLOUR = '#3366cc'
 ROOT_RGB = (0x33, 0x66, 0xCC)
@@ -43,20 +50,35 @@ def wait_until(predicate, timeout, interval=0.05):
         time.sleep(interval)
 
 
-def run_wine(program, *arguments, timeout=30):
-    return subprocess.run(['wine', program, *arguments], capture_output=True, text=True,
-                          timeout=timeout)
+class WineProgram:
+    """One Wine program (an .exe path or a builtin such as 'reg') running under Wine.
 
+    Its standard input is /dev/null and its output goes to unnamed files, which output() and
+    errors() read at any time, also while it runs; a helper process that inherits them holds
+    nothing anyone waits on.
+    """
 
-class Saver:
-    """One run of the built program, or of the one at program (a Windows path, say)."""
-
-    def __init__(self, *arguments, program=None):
+    def __init__(self, program, *arguments):
         self.started = time.monotonic()
-        self.process = subprocess.Popen(['wine', program or ARGS.saver, *arguments],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._stdout = tempfile.TemporaryFile()
+        self._stderr = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(['wine', program, *arguments], stdin=subprocess.DEVNULL,
+                                        stdout=self._stdout, stderr=self._stderr)
+
+    @staticmethod
+    def _text(file):
+        # pread leaves the offset the program writes at (shared with it) where it is.
+        data = os.pread(file.fileno(), os.fstat(file.fileno()).st_size, 0)
+        return data.decode(errors='replace').replace('\r\n', '\n')
+
+    def output(self):
+        return self._text(self._stdout)
+
+    def errors(self):
+        return self._text(self._stderr)
 
     def exit_code_within(self, seconds):
+        """The exit code, or None when the program still runs after that many seconds."""
         try:
             return self.process.wait(timeout=seconds)
         except subprocess.TimeoutExpired:
@@ -70,6 +92,40 @@ class Saver:
             self.process.kill()
             self.process.wait()
 
+    def close(self):
+        """Ends the program if it still runs and lets its output go."""
+        self.kill()
+        self._stdout.close()
+        self._stderr.close()
+
+
+def run_wine(program, *arguments, timeout=30, check=False):
+    """Runs a Wine program to its end: a CompletedProcess with its output as text.
+
+    Raises subprocess.TimeoutExpired (after ending it) when it runs longer than timeout seconds,
+    and with check, subprocess.CalledProcessError when its exit code is not 0.
+    """
+    wine_program = WineProgram(program, *arguments)
+    try:
+        code = wine_program.exit_code_within(timeout)
+        if code is None:
+            raise subprocess.TimeoutExpired([program, *arguments], timeout,
+                                            wine_program.output())
+        result = subprocess.CompletedProcess([program, *arguments], code,
+                                             wine_program.output(), wine_program.errors())
+    finally:
+        wine_program.close()
+    if check:
+        result.check_returncode()
+    return result
+
+
+class Saver(WineProgram):
+    """One run of the built program, or of the one at program (a Windows path, say)."""
+
+    def __init__(self, *arguments, program=None):
+        super().__init__(program or ARGS.saver, *arguments)
+
 
 class SaverTestCase(unittest.TestCase):
     """Ends every saver a test started, whatever happened."""
@@ -79,7 +135,7 @@ class SaverTestCase(unittest.TestCase):
 
     def tearDown(self):
         for saver in self.savers:
-            saver.kill()
+            saver.close()
         wait_until(lambda: not saver_windows(), 5)
 
     def start(self, *arguments, program=None):
@@ -122,7 +178,7 @@ def saver_windows():
 
 
 def screen_size():
-    result = subprocess.run(['xdpyinfo'], capture_output=True, text=True)
+    result = subprocess.run(['xdpyinfo'], capture_output=True, text=True, timeout=TOOL_TIMEOUT)
     for line in result.stdout.split('\n'):
         if 'dimensions:' in line:
             width, height = line.split()[1].split('x')
@@ -139,8 +195,7 @@ def store(name, value):
         arguments = ['/t', 'REG_DWORD', '/d', str(value)]
     else:
         arguments = ['/t', 'REG_SZ', '/d', value]
-    subprocess.run(['wine', 'reg', 'add', SETTINGS_KEY, '/v', name, *arguments, '/f'],
-                   check=True, capture_output=True)
+    run_wine('reg', 'add', SETTINGS_KEY, '/v', name, *arguments, '/f', check=True)
 
 
 # Japanese for "picture of water"; the test prefix's ANSI code page (Western, 1252) has none of it.
@@ -174,16 +229,14 @@ def store_unicode(name, text):
         script = os.path.join(folder, 'settings.reg')
         with open(script, 'wb') as output:
             output.write(b'\xff\xfe' + '\r\n'.join(lines).encode('utf-16-le'))
-        subprocess.run(['wine', 'regedit', '/s', wine_path(script)], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        run_wine('regedit', '/s', wine_path(script), check=True)
 
 
 def stored_unicode_texts():
     """The REG_SZ values of the settings as {name: text}, read through a UTF-16 export."""
     with tempfile.TemporaryDirectory() as folder:
         exported = os.path.join(folder, 'settings.reg')
-        subprocess.run(['wine', 'regedit', '/e', wine_path(exported), SETTINGS_KEY_NAME],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        run_wine('regedit', '/e', wine_path(exported), SETTINGS_KEY_NAME)
         if not os.path.exists(exported):
             return {}
         with open(exported, 'rb') as exported_file:
@@ -198,14 +251,13 @@ def stored_unicode_texts():
 
 
 def clear_settings():
-    subprocess.run(['wine', 'reg', 'delete', SETTINGS_KEY, '/f'], capture_output=True)
+    run_wine('reg', 'delete', SETTINGS_KEY, '/f')
 
 
 def wine_path(path, form='-w'):
     """The Windows form of a path of this machine; form '-u' goes the other way round and '-s'
     gives the short form of a Windows path."""
-    return subprocess.run(['winepath', form, path], check=True, capture_output=True,
-                          text=True).stdout.strip()
+    return run_wine('winepath', form, path, check=True).stdout.strip()
 
 
 def expand(word):
@@ -242,7 +294,8 @@ def use_picture(path):
 
 def screenshot(name):
     path = os.path.join(ARGS.out, name + '.png')
-    subprocess.run(['import', '-window', 'root', path], check=True, capture_output=True)
+    subprocess.run(['import', '-window', 'root', path], check=True, capture_output=True,
+                   timeout=TOOL_TIMEOUT)
     return path
 
 
@@ -265,7 +318,7 @@ def colours(path, crop=None):
     if crop:
         command += ['-crop', crop, '+repage']
     command += ['-depth', '8', '-unique-colors', 'rgb:-']
-    data = subprocess.run(command, check=True, capture_output=True).stdout
+    data = subprocess.run(command, check=True, capture_output=True, timeout=TOOL_TIMEOUT).stdout
     return {tuple(data[i:i + 3]) for i in range(0, len(data), 3)}
 
 
@@ -276,13 +329,15 @@ def paint_root():
         tile = os.path.join(ARGS.out, 'root-tile.png')
         subprocess.run(['convert', '-size', '37x23', 'pattern:checkerboard', '-rotate', '30',
                         '-resize', '37x23!', '-threshold', '50%', '+level-colors',
-                        ROOT_COLOUR + ',' + ROOT_PATTERN_COLOUR, tile], check=True)
+                        ROOT_COLOUR + ',' + ROOT_PATTERN_COLOUR, tile],
+                       check=True, timeout=TOOL_TIMEOUT)
         width, height = screen_size()
         subprocess.run(['convert', '-size', '%dx%d' % (width, height), 'tile:' + tile, picture],
-                       check=True)
+                       check=True, timeout=TOOL_TIMEOUT)
     # display answers 1 once it has set the root's picture.
-    subprocess.run(['display', '-window', 'root', picture], capture_output=True)
+    subprocess.run(['display', '-window', 'root', picture], capture_output=True,
+                   timeout=TOOL_TIMEOUT)
 
 
 def xdotool(*arguments):
-    subprocess.run(['xdotool', *arguments], check=True)
+    subprocess.run(['xdotool', *arguments], check=True, timeout=TOOL_TIMEOUT)

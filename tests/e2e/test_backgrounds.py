@@ -37,9 +37,10 @@ def fitted_index(destination, field_size, picture_size):
 def pixels(path):
     """(width, height, bytes of r, g, b) of a picture."""
     size = subprocess.run(['identify', '-format', '%w %h', path], check=True,
-                          capture_output=True, text=True).stdout.split()
+                          capture_output=True, text=True,
+                          timeout=harness.TOOL_TIMEOUT).stdout.split()
     data = subprocess.run(['convert', path, '-depth', '8', 'rgb:-'], check=True,
-                          capture_output=True).stdout
+                          capture_output=True, timeout=harness.TOOL_TIMEOUT).stdout
     return int(size[0]), int(size[1]), data
 
 
@@ -57,7 +58,7 @@ class Backgrounds(SaverTestCase):
         harness.write_bmp(cls.bmp, PICTURE_WIDTH, PICTURE_HEIGHT, block_word)
         cls.jpeg = os.path.join(cls.folder, 'blocks.jpg')
         subprocess.run(['convert', cls.bmp, '-quality', '95', '-sampling-factor', '1x1',
-                        cls.jpeg], check=True)
+                        cls.jpeg], check=True, timeout=harness.TOOL_TIMEOUT)
         cls.width, cls.height = harness.screen_size()
         field_width = (cls.width + 3) // 4 * 4
         columns = [fitted_index(x, field_width, PICTURE_WIDTH) for x in range(cls.width)]

@@ -28,8 +28,7 @@ def quiet(*command, timeout=120):
 
 def values(key):
     """The values of a registry key as {name: data}; None when there is no such key."""
-    result = subprocess.run(['wine', 'reg', 'query', key], capture_output=True, text=True,
-                            timeout=30)
+    result = harness.run_wine('reg', 'query', key)
     if result.returncode != 0:
         return None
     found = {}

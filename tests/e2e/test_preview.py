@@ -1,7 +1,5 @@
 """The preview mode: a child "Preview" filling the host's 152 x 112 client area."""
 import re
-import subprocess
-import threading
 import time
 
 import harness
@@ -10,14 +8,14 @@ import harness
 class Preview(harness.SaverTestCase):
     def test_child_fills_the_host_and_ends_with_it(self):
         harness.paint_root()
-        host = subprocess.Popen(['wine', harness.ARGS.preview_host, harness.ARGS.saver, '3'],
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        lines = []
-        reader = threading.Thread(target=lambda: lines.extend(host.stdout), daemon=True)
-        reader.start()
-        child = harness.wait_until(
-            lambda: next((line for line in lines if line.startswith(('child', 'no-child'))),
-                         None), 15)
+        host = harness.WineProgram(harness.ARGS.preview_host, harness.ARGS.saver, '3')
+        self.addCleanup(host.close)
+
+        def line_starting(*beginnings):
+            return next((line for line in host.output().split('\n')
+                         if line.startswith(beginnings)), None)
+
+        child = harness.wait_until(lambda: line_starting('child', 'no-child'), 15)
         self.assertIsNotNone(child, 'the preview host reported nothing')
         match = re.match(r'child (\S+)\|(.*) (-?\d+) (-?\d+) (-?\d+) (-?\d+) '
                          r'screen (-?\d+) (-?\d+) (-?\d+) (-?\d+)$', child.strip())
@@ -31,9 +29,8 @@ class Preview(harness.SaverTestCase):
         time.sleep(1)
         harness.screenshot('preview_running')
 
-        host.wait(timeout=20)
-        reader.join(timeout=5)
-        ending = next((line for line in lines if line.startswith('saver-')), '')
+        self.assertIsNotNone(host.exit_code_within(20), 'the preview host did not end')
+        ending = line_starting('saver-') or ''
         match = re.match(r'saver-exit (\d+) (\d+)', ending)
         self.assertIsNotNone(match, 'the saver outlived its host: %r' % ending)
         self.assertEqual(int(match.group(1)), 0)

@@ -12,7 +12,8 @@ SYSTEM_DLLS = {'advapi32.dll', 'comctl32.dll', 'comdlg32.dll', 'gdi32.dll', 'ker
 class ProgramFile(harness.unittest.TestCase):
     def objdump(self, *options):
         return subprocess.run([harness.ARGS.objdump, *options, harness.ARGS.saver],
-                              check=True, capture_output=True, text=True).stdout
+                              check=True, capture_output=True, text=True,
+                              timeout=harness.TOOL_TIMEOUT).stdout
 
     def test_is_a_32_bit_windows_gui_program(self):
         self.assertIn('file format pei-i386', self.objdump('-f'))

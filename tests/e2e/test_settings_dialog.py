@@ -40,7 +40,7 @@ def control(control_id, title=TITLE):
 
 def stored():
     """The values under the key as {name: int or str}, or None when there is no key."""
-    result = subprocess.run(['wine', 'reg', 'query', KEY], capture_output=True, text=True)
+    result = harness.run_wine('reg', 'query', KEY)
     if result.returncode != 0:
         return None
     values = {}
@@ -53,18 +53,18 @@ def stored():
 
 
 def store(name, value):
-    subprocess.run(['wine', 'reg', 'add', KEY, '/v', name, '/t', 'REG_DWORD', '/d', str(value),
-                    '/f'], check=True, capture_output=True)
+    harness.run_wine('reg', 'add', KEY, '/v', name, '/t', 'REG_DWORD', '/d', str(value), '/f',
+                     check=True)
 
 
 def remove_store():
-    subprocess.run(['wine', 'reg', 'delete', KEY, '/f'], capture_output=True)
+    harness.run_wine('reg', 'delete', KEY, '/f')
 
 
 def x_windows_titled(title):
     """The display's windows with exactly that title (Wine names its top-level X windows)."""
     result = subprocess.run(['xdotool', 'search', '--name', '^%s$' % title], capture_output=True,
-                            text=True)
+                            text=True, timeout=harness.TOOL_TIMEOUT)
     return result.stdout.split()
 
 
@@ -111,7 +111,7 @@ class SettingsDialog(SaverTestCase):
                 if arguments == ['/c']:
                     subprocess.run(['convert', shot, '-crop', crop, '+repage',
                                     os.path.join(harness.ARGS.out, 'settings_dialog.png')],
-                                   check=True)
+                                   check=True, timeout=harness.TOOL_TIMEOUT)
                 # The banner: the top of the client area is water blue.
                 banner = '300x60+%d+%d' % (left + 10, top + 30)
                 blue = [c for c in harness.colours(shot, banner) if c[2] > c[0] + 80]
@@ -144,8 +144,7 @@ class SettingsDialog(SaverTestCase):
         picture = os.path.join(folder, 'lake.bmp')
         with open(picture, 'wb') as output:
             output.write(b'BM')
-        path = subprocess.run(['winepath', '-w', picture], check=True, capture_output=True,
-                              text=True).stdout.strip()
+        path = harness.wine_path(picture)
         store('Snapshot', 0)
         store('Wallpaper', 0)
 

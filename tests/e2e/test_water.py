@@ -40,20 +40,17 @@ class Water(SaverTestCase):
         time.sleep(1.5)
         before = harness.screen_pixels('water_cover_before')
         cover = os.path.join(os.path.dirname(harness.ARGS.probe), 'cover_window.exe')
-        covering = harness.subprocess.Popen(['wine', cover, '300', '200', '400', '250', '1500'],
-                                            stdout=harness.subprocess.DEVNULL,
-                                            stderr=harness.subprocess.DEVNULL)
+        covering = harness.WineProgram(cover, '300', '200', '400', '250', '1500')
         try:
             shown = wait_until(lambda: (255, 0, 255) in harness.colours(
                 harness.screenshot('water_cover_over'), '400x250+300+200'), 5, interval=0.2)
             self.assertTrue(shown, 'the cover window never showed over the saver')
-            self.assertEqual(covering.wait(timeout=10), 0)
+            self.assertEqual(covering.exit_code_within(10), 0)
         finally:
-            if covering.poll() is None:
-                covering.kill()
-                covering.wait(timeout=10)
+            covering.close()
         self.assertTrue(saver.running(), 'the cover window ended the saver')
-        restored = wait_until(lambda: harness.screen_pixels('water_cover_after') == before, 3, interval=0.2)
+        restored = wait_until(lambda: harness.screen_pixels('water_cover_after') == before, 3,
+                              interval=0.2)
         self.assertTrue(restored, 'the covered part still shows something else')
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(2), 0)
@@ -61,8 +58,8 @@ class Water(SaverTestCase):
     def test_default_effects_keep_the_water_moving_over_a_recognisable_picture(self):
         (plain,) = self.full_screen_frames('water_plain', 1)
         # Back to the stored defaults for the effects: rain, walkers and rings.
-        harness.subprocess.run(['wine', 'reg', 'delete', harness.SETTINGS_KEY, '/v',
-                                'Tarnwick Style', '/f'], check=True, capture_output=True)
+        harness.run_wine('reg', 'delete', harness.SETTINGS_KEY, '/v', 'Tarnwick Style', '/f',
+                         check=True)
         shots = self.full_screen_frames('water_moving', 5)
         for i, shot in enumerate(shots):
             self.assertNotEqual(shot, plain, 'frame %d shows flat water' % i)
