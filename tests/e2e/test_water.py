@@ -33,8 +33,9 @@ class Water(SaverTestCase):
         self.assertEqual(first, second)
 
     def test_a_window_drawn_over_still_water_leaves_no_trace(self):
-        # Still water presents nothing after its first frame: only the repaint can restore the
-        # pixels the other window covered.
+        # Still water presents nothing after its first frame, so the covered part must come back
+        # by a repaint. Wine restores it from its own copy of the window without asking the saver;
+        # the saver's repaint itself is held by the Wine unit test that invalidates its window.
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2), 'no saver window')
         time.sleep(1.5)
