@@ -1,20 +1,11 @@
-// Eight pixels at a time in 128-bit registers. Carries its own target so that the program as a
-// whole still runs on a CPU without SSE2.
+// Eight pixels at a time in 128-bit registers.
 #if defined(__i386__) || defined(__x86_64__)
 
 #include <emmintrin.h>
 
+#include "platform/SimdAttributes.h"
 #include "platform/SseSupport.h"
 #include "raster/ConversionKernel.h"
-
-#define RASTER_SSE2_INLINE __attribute__((target("sse2"), always_inline)) inline
-
-#if defined(__i386__)
-// 32-bit Windows calls window procedures on a stack aligned to 4 bytes only.
-#define RASTER_KERNEL_ENTRY __attribute__((force_align_arg_pointer))
-#else
-#define RASTER_KERNEL_ENTRY
-#endif
 
 namespace raster {
 
@@ -23,7 +14,7 @@ namespace {
 // A channel of width bits at bit lowest of each 16-bit lane, its top bits repeated below it, as
 // the low byte of the lane: (lane >> (lowest + bits - 8)) masked, or'ed with the repeated bits.
 template <int kLowest, int kBits>
-RASTER_SSE2_INLINE __m128i Channel(__m128i pixels) {
+TARNWICK_SSE2_INLINE __m128i Channel(__m128i pixels) {
     constexpr int kTop = kLowest + kBits;  // one past the channel's highest bit
     const __m128i high =
         kTop >= 8 ? _mm_srli_epi16(pixels, kTop - 8) : _mm_slli_epi16(pixels, 8 - kTop);
@@ -39,7 +30,7 @@ struct Expanded {
     __m128i high;
 };
 
-RASTER_SSE2_INLINE Expanded Expand(__m128i pixels) {
+TARNWICK_SSE2_INLINE Expanded Expand(__m128i pixels) {
     const __m128i greenBlue =
         _mm_or_si128(_mm_slli_epi16(Channel<5, 6>(pixels), 8), Channel<0, 5>(pixels));
     const __m128i red = Channel<11, 5>(pixels);
@@ -47,7 +38,7 @@ RASTER_SSE2_INLINE Expanded Expand(__m128i pixels) {
 }
 
 // One bit per pixel (bit k for pixel k) that is set where the new pixel differs from the old.
-RASTER_SSE2_INLINE int Differences(const Expanded& now, __m128i oldLow, __m128i oldHigh) {
+TARNWICK_SSE2_INLINE int Differences(const Expanded& now, __m128i oldLow, __m128i oldHigh) {
     const int sameLow = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now.low, oldLow)));
     const int sameHigh = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now.high, oldHigh)));
     return ~(sameLow | sameHigh << 4) & 0xFF;
@@ -64,7 +55,7 @@ inline void NoteDifferences(int differ, std::int32_t at, std::int32_t& first, st
     end = at + 32 - __builtin_clz(static_cast<unsigned>(differ));
 }
 
-__attribute__((target("sse2"))) RASTER_KERNEL_ENTRY RowChange
+__attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY RowChange
 ConvertRowSse2(const std::uint16_t* source, std::uint32_t* target, std::int32_t count) {
     std::int32_t first = -1;
     std::int32_t end = 0;

@@ -101,11 +101,12 @@ WATER_AVX2_INLINE void Sweep(const SweepSpan& spanFields) {
     }
 }
 
-__attribute__((target("avx2"))) WATER_KERNEL_ENTRY void StepHeightsAvx2(const SweepSpan& span) {
+__attribute__((target("avx2"))) TARNWICK_KERNEL_ENTRY void StepHeightsAvx2(const SweepSpan& span) {
     Sweep<false>(span);
 }
 
-__attribute__((target("avx2"))) WATER_KERNEL_ENTRY void StepAndRefractAvx2(const SweepSpan& span) {
+__attribute__((target("avx2"))) TARNWICK_KERNEL_ENTRY void StepAndRefractAvx2(
+    const SweepSpan& span) {
     Sweep<true>(span);
 }
 

@@ -8,11 +8,12 @@ namespace water {
 
 namespace {
 
-__attribute__((target("sse2"))) WATER_KERNEL_ENTRY void StepHeightsSse2(const SweepSpan& span) {
+__attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY void StepHeightsSse2(const SweepSpan& span) {
     cells128::SweepCells<false>(span, span.first, span.first + span.count, nullptr);
 }
 
-__attribute__((target("sse2"))) WATER_KERNEL_ENTRY void StepAndRefractSse2(const SweepSpan& span) {
+__attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY void StepAndRefractSse2(
+    const SweepSpan& span) {
     cells128::SweepCells<true>(span, span.first, span.first + span.count, span.output);
 }
 

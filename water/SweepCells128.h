@@ -1,6 +1,5 @@
 // The sweep on 8 (or 4) cells at a time in 128-bit registers, shared by the SSE2 kernel and by
-// the tails of wider kernels. Every function carries its own target so that the program as a
-// whole still runs on a CPU without SSE2; they are inlined into the kernels' entry points.
+// the tails of wider kernels.
 #pragma once
 
 #include <emmintrin.h>
@@ -8,23 +7,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/SimdAttributes.h"
 #include "water/SweepSpan.h"
-
-#define WATER_SSE2_INLINE __attribute__((target("sse2"), always_inline)) inline
-
-#if defined(__i386__)
-// 32-bit Windows calls window procedures, and so the frame tick, on a stack aligned to 4 bytes
-// only; kernel entry points realign it for their 16-byte spills.
-#define WATER_KERNEL_ENTRY __attribute__((force_align_arg_pointer))
-#else
-#define WATER_KERNEL_ENTRY
-#endif
 
 namespace water {
 namespace cells128 {
 
 template <int kCells>
-WATER_SSE2_INLINE __m128i Load(const void* cells) {
+TARNWICK_SSE2_INLINE __m128i Load(const void* cells) {
     static_assert(kCells == 8 || kCells == 4, "a register holds two groups or one");
     if constexpr (kCells == 8) {
         return _mm_loadu_si128(static_cast<const __m128i*>(cells));
@@ -34,7 +24,7 @@ WATER_SSE2_INLINE __m128i Load(const void* cells) {
 }
 
 template <int kCells>
-WATER_SSE2_INLINE void Store(void* cells, __m128i values) {
+TARNWICK_SSE2_INLINE void Store(void* cells, __m128i values) {
     if constexpr (kCells == 8) {
         _mm_storeu_si128(static_cast<__m128i*>(cells), values);
     } else {
@@ -42,7 +32,7 @@ WATER_SSE2_INLINE void Store(void* cells, __m128i values) {
     }
 }
 
-WATER_SSE2_INLINE __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
+TARNWICK_SSE2_INLINE __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
     return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
 }
 
@@ -56,7 +46,7 @@ struct Neighbours {
 // The neighbours summed with saturation in each lane's order (k 0: L U D R; 1, 2: U D R L;
 // 3: U D L R; lanes 4 to 7 repeat 0 to 3), halved, less the previous height, less the damping.
 // Two operands of a saturating addition commute, so 0 + L + U equals U + L.
-WATER_SSE2_INLINE __m128i NextHeights(const Neighbours& n, __m128i previous, __m128i damping) {
+TARNWICK_SSE2_INLINE __m128i NextHeights(const Neighbours& n, __m128i previous, __m128i damping) {
     const __m128i first = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const __m128i middle = _mm_set_epi16(0, -1, -1, 0, 0, -1, -1, 0);
     const __m128i last = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
@@ -72,7 +62,7 @@ struct Slopes {
     __m128i halfDx;  // pixels: dx halved and rounded down (its byte offset with bit 0 cleared)
 };
 
-WATER_SSE2_INLINE Slopes SlopesOf(const Neighbours& n, __m128i refraction) {
+TARNWICK_SSE2_INLINE Slopes SlopesOf(const Neighbours& n, __m128i refraction) {
     const __m128i dx = _mm_sra_epi16(_mm_subs_epi16(n.left, n.right), refraction);
     return Slopes{_mm_sra_epi16(_mm_subs_epi16(n.up, n.down), refraction), _mm_srai_epi16(dx, 1)};
 }
@@ -86,8 +76,8 @@ inline std::int32_t Biased(std::int32_t x) {
 // The offset from each cell to the background pixel it shows, as two registers of four 32-bit
 // lanes: dy * width + floor(dx / 2) when the cell's index plus that lies in the buffer, else 0.
 // biasedOwn holds the biased indices of the lanes.
-WATER_SSE2_INLINE __m128i SourceOffsets(__m128i dyAndHalfDx, __m128i biasedOwn, __m128i rowAndPixel,
-                                        __m128i biasedCount) {
+TARNWICK_SSE2_INLINE __m128i SourceOffsets(__m128i dyAndHalfDx, __m128i biasedOwn,
+                                           __m128i rowAndPixel, __m128i biasedCount) {
     const __m128i offset = _mm_madd_epi16(dyAndHalfDx, rowAndPixel);
     const __m128i inside = _mm_cmpgt_epi32(biasedCount, _mm_add_epi32(biasedOwn, offset));
     return _mm_and_si128(offset, inside);
@@ -95,15 +85,15 @@ WATER_SSE2_INLINE __m128i SourceOffsets(__m128i dyAndHalfDx, __m128i biasedOwn, 
 
 // Each 32-bit lane of an interleaving of dy and halfDx holds the pair (dy, halfDx), so one
 // multiply-add by (width, 1) forms a cell's offset.
-WATER_SSE2_INLINE __m128i RowAndPixel(std::int32_t width) {
+TARNWICK_SSE2_INLINE __m128i RowAndPixel(std::int32_t width) {
     return _mm_set1_epi32((1 << 16) | width);
 }
 
 // Output pixels of kCells cells from the background pixels at own[k + offset[slot of k]]; with
 // kHalvesInterleaved the offsets of cells 4 to 7 and 8 to 11 have changed places.
 template <int kCells, bool kHalvesInterleaved, std::size_t kSlots>
-WATER_SSE2_INLINE void FetchPixels(const std::uint16_t* own, std::int32_t (&offset)[kSlots],
-                                   std::uint8_t* output) {
+TARNWICK_SSE2_INLINE void FetchPixels(const std::uint16_t* own, std::int32_t (&offset)[kSlots],
+                                      std::uint8_t* output) {
     static_assert(static_cast<std::size_t>(kCells) <= kSlots, "an offset for every cell");
     // The offsets are read back from memory: the load ports are idle here, while taking lanes
     // out of registers one by one would queue on the shuffle port. own is pinned in a register
@@ -119,8 +109,8 @@ WATER_SSE2_INLINE void FetchPixels(const std::uint16_t* own, std::int32_t (&offs
 // Writes the output pixels of kCells cells from flat index q. Still water (no cell displaced)
 // is a plain copy of the background.
 template <int kCells>
-WATER_SSE2_INLINE void Refract(const Slopes& slopes, std::int32_t q, const SweepSpan& span,
-                               std::uint8_t* output) {
+TARNWICK_SSE2_INLINE void Refract(const Slopes& slopes, std::int32_t q, const SweepSpan& span,
+                                  std::uint8_t* output) {
     constexpr int kAllStill = kCells == 8 ? 0xFFFF : 0x00FF;
     const __m128i moving = _mm_or_si128(slopes.dy, slopes.halfDx);
     if ((_mm_movemask_epi8(_mm_cmpeq_epi16(moving, _mm_setzero_si128())) & kAllStill) ==
@@ -144,8 +134,8 @@ WATER_SSE2_INLINE void Refract(const Slopes& slopes, std::int32_t q, const Sweep
 
 // Steps kCells cells from flat index q, and with kRefract writes their output pixels.
 template <int kCells, bool kRefract>
-WATER_SSE2_INLINE void StepCells(const SweepSpan& span, std::int32_t q, __m128i left,
-                                 __m128i damping, __m128i refraction, std::uint8_t* output) {
+TARNWICK_SSE2_INLINE void StepCells(const SweepSpan& span, std::int32_t q, __m128i left,
+                                    __m128i damping, __m128i refraction, std::uint8_t* output) {
     const std::int16_t* const current = span.current;
     const Neighbours n{Load<kCells>(current + q - span.width),
                        Load<kCells>(current + q + span.width), left, Load<kCells>(current + q + 1)};
@@ -158,8 +148,8 @@ WATER_SSE2_INLINE void StepCells(const SweepSpan& span, std::int32_t q, __m128i 
 // Sweeps cells q to end - 1 (a multiple of 4 of them), 8 at a time and a last 4; output is the
 // pixel of cell q.
 template <bool kRefract>
-WATER_SSE2_INLINE void SweepCells(const SweepSpan& spanFields, std::int32_t q, std::int32_t end,
-                                  std::uint8_t* output) {
+TARNWICK_SSE2_INLINE void SweepCells(const SweepSpan& spanFields, std::int32_t q, std::int32_t end,
+                                     std::uint8_t* output) {
     // A copy whose fields stay in registers: stores through the output's bytes could otherwise
     // alias them.
     const SweepSpan span = spanFields;

@@ -5,6 +5,8 @@
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
+
+#include "platform/SimdAttributes.h"
 #endif
 
 namespace waterbench {
@@ -24,12 +26,9 @@ class Draws {
 };
 
 #if defined(__i386__) || defined(__x86_64__)
-#if defined(__i386__)
-__attribute__((force_align_arg_pointer))
-#endif
-__attribute__((target("sse2"))) void
-StreamCells(const std::uint16_t* background, const std::int16_t* current, std::int16_t* previous,
-            std::uint16_t* output, std::size_t cells) {
+__attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY void StreamCells(
+    const std::uint16_t* background, const std::int16_t* current, std::int16_t* previous,
+    std::uint16_t* output, std::size_t cells) {
     for (std::size_t i = 0; i < cells; i += 8) {
         const __m128i picture = _mm_load_si128(reinterpret_cast<const __m128i*>(background + i));
         const __m128i now = _mm_load_si128(reinterpret_cast<const __m128i*>(current + i));
