@@ -58,12 +58,12 @@ class WineProgram:
     nothing anyone waits on.
     """
 
-    def __init__(self, program, *arguments):
+    def __init__(self, program, *arguments, cwd=None):
         self.started = time.monotonic()
         self._stdout = tempfile.TemporaryFile()
         self._stderr = tempfile.TemporaryFile()
         self.process = subprocess.Popen(['wine', program, *arguments], stdin=subprocess.DEVNULL,
-                                        stdout=self._stdout, stderr=self._stderr)
+                                        stdout=self._stdout, stderr=self._stderr, cwd=cwd)
 
     @staticmethod
     def _text(file):
@@ -99,13 +99,13 @@ class WineProgram:
         self._stderr.close()
 
 
-def run_wine(program, *arguments, timeout=30, check=False):
-    """Runs a Wine program to its end: a CompletedProcess with its output as text.
+def run_wine(program, *arguments, timeout=30, check=False, cwd=None):
+    """Runs a Wine program (in folder cwd) to its end: a CompletedProcess with its output as text.
 
     Raises subprocess.TimeoutExpired (after ending it) when it runs longer than timeout seconds,
     and with check, subprocess.CalledProcessError when its exit code is not 0.
     """
-    wine_program = WineProgram(program, *arguments)
+    wine_program = WineProgram(program, *arguments, cwd=cwd)
     try:
         code = wine_program.exit_code_within(timeout)
         if code is None:
@@ -118,6 +118,49 @@ def run_wine(program, *arguments, timeout=30, check=False):
     if check:
         result.check_returncode()
     return result
+
+
+QUIET = {'stdin': subprocess.DEVNULL, 'stdout': subprocess.DEVNULL, 'stderr': subprocess.DEVNULL}
+
+
+def prepare_prefix(prefix, *driver_values):
+    """Makes the Wine prefix at prefix (in $WINEPREFIX) when it has none, with the settings every
+    test prefix has (unmanaged windows, no crash dialog) and driver_values, further
+    (name, value) pairs of its X11 driver. Ends the prefix's server after, so that the next Wine
+    program starts one that reads them. Wine's services and server get no output of ours."""
+    if not os.path.exists(os.path.join(prefix, 'system.reg')):
+        os.makedirs(os.path.dirname(prefix), exist_ok=True)
+        subprocess.run(['wineboot', '-i'], timeout=300, **QUIET)
+        subprocess.run(['wineserver', '-w'], timeout=120, **QUIET)
+    if not os.path.exists(os.path.join(prefix, 'system.reg')):
+        raise RuntimeError('cannot make the Wine prefix ' + prefix)
+    driver = r'HKCU\Software\Wine\X11 Driver'
+    values = [(driver, name, 'REG_SZ', value)
+              for name, value in (('Managed', 'N'),) + driver_values]
+    values.append((r'HKCU\Software\Wine\WineDbg', 'ShowCrashDialog', 'REG_DWORD', '0'))
+    for key, name, kind, value in values:
+        run_wine('reg', 'add', key, '/v', name, '/t', kind, '/d', value, '/f', timeout=60,
+                 check=True)
+    subprocess.run(['wineserver', '-k'], timeout=30, **QUIET)
+    subprocess.run(['wineserver', '-w'], timeout=30, **QUIET)
+
+
+def keeper_is_up():
+    try:
+        found = run_wine(ARGS.probe, 'TarnwickDesktopKeeper', '', timeout=10)
+    except subprocess.TimeoutExpired:
+        return False
+    return found.returncode == 0 and 'count 1' in found.stdout
+
+
+def start_keeper(keeper):
+    """Starts the desktop keeper at keeper, so that Wine's desktop comes up from a process whose
+    output nobody reads, and waits until its window is there; the running keeper."""
+    process = WineProgram(keeper)
+    if not wait_until(keeper_is_up, 60, 0.2):
+        process.close()
+        raise RuntimeError('Wine\'s desktop did not come up')
+    return process
 
 
 class Saver(WineProgram):

@@ -9,29 +9,7 @@ import subprocess
 import tempfile
 
 import harness
-
-QUIET = {'stdin': subprocess.DEVNULL, 'stdout': subprocess.DEVNULL, 'stderr': subprocess.DEVNULL}
-
-
-def run_wine_to_file(arguments, timeout, cwd=None):
-    """(exit code or None when it ran out of time, its output). The output goes to a file, never
-    a pipe: a Wine service that the program starts inherits it and outlives the program."""
-    with tempfile.TemporaryFile() as output:
-        process = subprocess.Popen(['wine', *arguments], stdin=subprocess.DEVNULL, stdout=output,
-                                   stderr=subprocess.STDOUT, cwd=cwd)
-        try:
-            code = process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait(timeout=10)
-            code = None
-        output.seek(0)
-        return code, output.read().decode(errors='replace')
-
-
-def keeper_is_up():
-    code, output = run_wine_to_file([harness.ARGS.probe, 'TarnwickDesktopKeeper', ''], 10)
-    return code == 0 and 'count 1' in output
+from harness import QUIET
 
 
 class Monitor:
@@ -83,27 +61,10 @@ class MonitorDisplay:
             subprocess.run(['xrandr', '--setmonitor', name, geometry,
                             'screen' if monitor.primary else 'none'],
                            check=True, timeout=10, **QUIET)
-        self._prepare_prefix()
-        subprocess.run(['wineserver', '-p'], timeout=30, **QUIET)
-        # Wine's desktop comes up with the first window, from a process whose output goes nowhere.
-        self.keeper_process = subprocess.Popen(['wine', self.keeper], **QUIET)
-        if not harness.wait_until(keeper_is_up, 60, 0.2):
-            raise RuntimeError('Wine\'s desktop did not come up')
-
-    def _prepare_prefix(self):
-        if not os.path.exists(os.path.join(self.prefix, 'system.reg')):
-            os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
-            subprocess.run(['wineboot', '-i'], timeout=300, **QUIET)
-            subprocess.run(['wineserver', '-w'], timeout=120, **QUIET)
-        for key, name, kind, value in (
-                (r'HKCU\Software\Wine\X11 Driver', 'UseXRandR', 'REG_SZ', 'N'),
-                (r'HKCU\Software\Wine\X11 Driver', 'Managed', 'REG_SZ', 'N'),
-                (r'HKCU\Software\Wine\WineDbg', 'ShowCrashDialog', 'REG_DWORD', '0')):
-            subprocess.run(['wine', 'reg', 'add', key, '/v', name, '/t', kind, '/d', value, '/f'],
-                           check=True, timeout=60, **QUIET)
         # The X11 driver reads its settings and the monitors when the server starts.
-        subprocess.run(['wineserver', '-k'], timeout=30, **QUIET)
-        subprocess.run(['wineserver', '-w'], timeout=30, **QUIET)
+        harness.prepare_prefix(self.prefix, ('UseXRandR', 'N'))
+        subprocess.run(['wineserver', '-p'], timeout=30, **QUIET)
+        self.keeper_process = harness.start_keeper(self.keeper)
 
     def _set_environment(self, **values):
         for name, value in values.items():
@@ -112,8 +73,7 @@ class MonitorDisplay:
 
     def __exit__(self, *exception):
         if self.keeper_process is not None:
-            self.keeper_process.kill()
-            self.keeper_process.wait(timeout=10)
+            self.keeper_process.close()
         if 'WINEPREFIX' in self.saved:
             subprocess.run(['wineserver', '-k'], timeout=30, **QUIET)
         if self.xvfb is not None:

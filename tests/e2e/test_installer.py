@@ -54,21 +54,10 @@ class Packages(SaverTestCase):
     def setUpClass(cls):
         cls.prefix = harness.ARGS.prefix
         shutil.rmtree(cls.prefix, ignore_errors=True)
-        os.makedirs(os.path.dirname(cls.prefix), exist_ok=True)
         os.environ['WINEPREFIX'] = cls.prefix
         cls.keeper = None
-        # The first program in a new prefix starts its wineserver and desktop process, which live
-        # on: they get no pipe of ours, and wineserver -k ends them with the test. The registry
-        # files are written when the server ends.
-        made = quiet('wineboot', '-i') == 0 and quiet('wineserver', '-w') == 0
-        if not made or not os.path.exists(os.path.join(cls.prefix, 'system.reg')):
-            raise RuntimeError('cannot make the Wine prefix ' + cls.prefix)
-        cls.keeper = subprocess.Popen(['wine', harness.ARGS.keeper], stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-        quiet('wine', 'reg', 'add', r'HKCU\Software\Wine\X11 Driver', '/v', 'Managed', '/d', 'N',
-              '/f')
-        quiet('wine', 'reg', 'add', r'HKCU\Software\Wine\WineDbg', '/v', 'ShowCrashDialog', '/t',
-              'REG_DWORD', '/d', '0', '/f')
+        harness.prepare_prefix(cls.prefix)
+        cls.keeper = harness.start_keeper(harness.ARGS.keeper)
         cls.windows = harness.wine_path(os.path.join(cls.prefix, 'drive_c', 'windows'))
         cls.installed = os.path.join(cls.prefix, 'drive_c', 'windows', PROGRAM)
         cls.folder = tempfile.mkdtemp(prefix='tarnwick-e2e-')
@@ -78,8 +67,7 @@ class Packages(SaverTestCase):
     @classmethod
     def tearDownClass(cls):
         if cls.keeper is not None:
-            cls.keeper.kill()
-            cls.keeper.wait(timeout=10)
+            cls.keeper.close()
         quiet('wineserver', '-k', timeout=30)
         shutil.rmtree(cls.folder, ignore_errors=True)
 

@@ -10,7 +10,7 @@ import time
 
 import harness
 from harness import SaverTestCase, store, wait_until, wine_path, xdotool
-from monitor_display import Monitor, MonitorDisplay, run_wine_to_file
+from monitor_display import Monitor, MonitorDisplay
 from test_backgrounds import PICTURE_HEIGHT, PICTURE_WIDTH, block_word, fitted_index, words
 
 UNIT_TESTS = 'CaptureDesktop.*:ScreenSaverProcTest.*Monitor*'
@@ -131,10 +131,11 @@ class LayoutTests:
         self.end(saver)
 
     def test_monitor_unit_tests_hold_on_this_layout(self):
-        code, output = run_wine_to_file([harness.ARGS.unit_tests, '--gtest_brief=1',
-                                         '--gtest_filter=' + UNIT_TESTS], 120,
-                                        cwd=os.path.dirname(harness.ARGS.unit_tests))
-        self.assertEqual(code, 0, output[-3000:])
+        run = harness.run_wine(harness.ARGS.unit_tests, '--gtest_brief=1',
+                               '--gtest_filter=' + UNIT_TESTS, timeout=120,
+                               cwd=os.path.dirname(harness.ARGS.unit_tests))
+        output = run.stdout + run.stderr
+        self.assertEqual(run.returncode, 0, output[-3000:])
         self.assertIn('PASSED', output)
 
 
