@@ -32,6 +32,11 @@ bool ObtainFrom(BackgroundSource source, const SaverSettings& stored,
 }  // namespace
 
 bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isSnapshot) {
+    return ObtainBackground(settings, OnUsersOwnDesktop(), picture, isSnapshot);
+}
+
+bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& picture,
+                      bool& isSnapshot) {
     // The shell is asked whatever the settings choose: its wallpaper is the first place to turn
     // to when the chosen source shows nothing.
     SaverSettings wallpaper = settings;
@@ -44,7 +49,7 @@ bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isS
             wallpaper.HasPictureFile() ? WallpaperAnswer::Picture : WallpaperAnswer::NoWallpaper;
         facts.wallpaperIsStoredPicture = SamePictureFile(wallpaper, settings);
     }
-    facts.ownDesktop = OnUsersOwnDesktop();
+    facts.ownDesktop = ownDesktop;
 
     const SourceOrder order = OrderBackgroundSources(facts);
     for (std::int32_t i = 0; i < order.count; ++i) {

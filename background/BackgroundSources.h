@@ -52,3 +52,6 @@ bool LoadBuiltInPicture(Surface& target);
 // until one gives a picture of more than one colour. isSnapshot tells whether the snapshot
 // gave it (it already holds every monitor in place). The settings are left as they are.
 bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isSnapshot);
+// As above, with the desktop already told: ownDesktop false never takes a snapshot.
+bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& picture,
+                      bool& isSnapshot);
