@@ -17,14 +17,14 @@ bool SamePictureFile(const SaverSettings& a, const SaverSettings& b) {
 bool ObtainFrom(BackgroundSource source, const SaverSettings& stored,
                 const SaverSettings& wallpaper, Surface& picture) {
     switch (source) {
-    case BackgroundSource::DesktopSnapshot:
-        return CaptureDesktop(picture);
-    case BackgroundSource::WallpaperPicture:
-        return LoadPictureFile(picture, wallpaper);
-    case BackgroundSource::StoredPicture:
-        return LoadPictureFile(picture, stored);
-    case BackgroundSource::BuiltInPicture:
-        return LoadBuiltInPicture(picture);
+        case BackgroundSource::DesktopSnapshot:
+            return CaptureDesktop(picture);
+        case BackgroundSource::WallpaperPicture:
+            return LoadPictureFile(picture, wallpaper);
+        case BackgroundSource::StoredPicture:
+            return LoadPictureFile(picture, stored);
+        case BackgroundSource::BuiltInPicture:
+            return LoadBuiltInPicture(picture);
     }
     return false;
 }

@@ -17,10 +17,10 @@ bool CaptureDesktop(Surface& target) {
     bool captured = false;
     {
         const Rgb565Section section(screen, width, height);
-        captured = section.Ready() &&
-                   BitBlt(section.Context(), 0, 0, width, height, screen, area.left, area.top,
-                          SRCCOPY) &&
-                   section.CopyTo(target);
+        captured =
+            section.Ready() &&
+            BitBlt(section.Context(), 0, 0, width, height, screen, area.left, area.top, SRCCOPY) &&
+            section.CopyTo(target);
     }
     ReleaseDC(nullptr, screen);
     return captured;

@@ -30,11 +30,11 @@ bool RenderPicture(IPicture* picture, OLE_XSIZE_HIMETRIC himetricWidth,
         const Rgb565Section section(screen, width, height);
         // The picture's own coordinates run bottom-up: starting at its height with a negative
         // extent draws it upright.
-        rendered = section.Ready() &&
-                   SUCCEEDED(picture->Render(section.Context(), 0, 0, width, height, 0,
-                                             himetricHeight, himetricWidth, -himetricHeight,
-                                             nullptr)) &&
-                   section.CopyTo(target);
+        rendered =
+            section.Ready() &&
+            SUCCEEDED(picture->Render(section.Context(), 0, 0, width, height, 0, himetricHeight,
+                                      himetricWidth, -himetricHeight, nullptr)) &&
+            section.CopyTo(target);
     }
     ReleaseDC(nullptr, screen);
     return rendered;
@@ -88,8 +88,8 @@ bool LoadPictureBlock(Surface& target, HGLOBAL block) {
     // A photo's orientation comes from its own bytes: neither decoder turns the picture.
     std::int32_t orientation = kUprightOrientation;
     if (const void* contents = GlobalLock(block)) {
-        orientation = ReadJpegOrientation(static_cast<const std::uint8_t*>(contents),
-                                          GlobalSize(block));
+        orientation =
+            ReadJpegOrientation(static_cast<const std::uint8_t*>(contents), GlobalSize(block));
         GlobalUnlock(block);
     }
     // The stream owns the block from here on and frees it when released.

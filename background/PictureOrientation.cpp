@@ -19,9 +19,7 @@ class ByteView {
     ByteView(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
 
     std::size_t Size() const { return size_; }
-    bool Has(std::size_t at, std::size_t count) const {
-        return at <= size_ && count <= size_ - at;
-    }
+    bool Has(std::size_t at, std::size_t count) const { return at <= size_ && count <= size_ - at; }
     bool Byte(std::size_t at, std::uint8_t& value) const {
         if (!Has(at, 1)) {
             return false;
@@ -202,32 +200,32 @@ bool OrientPicture(Surface& picture, std::int32_t orientation) {
             std::int32_t column = x;
             std::int32_t row = y;
             switch (orientation) {
-            case 2:  // mirrored left to right
-                column = width - 1 - x;
-                break;
-            case 3:  // half a turn
-                column = width - 1 - x;
-                row = height - 1 - y;
-                break;
-            case 4:  // mirrored top to bottom
-                row = height - 1 - y;
-                break;
-            case 5:  // mirrored about the main diagonal
-                column = y;
-                row = x;
-                break;
-            case 6:  // stored a quarter turn anticlockwise: turned clockwise
-                column = y;
-                row = height - 1 - x;
-                break;
-            case 7:  // mirrored about the other diagonal
-                column = width - 1 - y;
-                row = height - 1 - x;
-                break;
-            default:  // 8: stored a quarter turn clockwise: turned anticlockwise
-                column = width - 1 - y;
-                row = x;
-                break;
+                case 2:  // mirrored left to right
+                    column = width - 1 - x;
+                    break;
+                case 3:  // half a turn
+                    column = width - 1 - x;
+                    row = height - 1 - y;
+                    break;
+                case 4:  // mirrored top to bottom
+                    row = height - 1 - y;
+                    break;
+                case 5:  // mirrored about the main diagonal
+                    column = y;
+                    row = x;
+                    break;
+                case 6:  // stored a quarter turn anticlockwise: turned clockwise
+                    column = y;
+                    row = height - 1 - x;
+                    break;
+                case 7:  // mirrored about the other diagonal
+                    column = width - 1 - y;
+                    row = height - 1 - x;
+                    break;
+                default:  // 8: stored a quarter turn clockwise: turned anticlockwise
+                    column = width - 1 - y;
+                    row = x;
+                    break;
             }
             shown[x] = picture.Row(row)[column];
         }

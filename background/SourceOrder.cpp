@@ -10,21 +10,22 @@ BackgroundSource ChosenSource(const SourceFacts& facts) {
         return BackgroundSource::WallpaperPicture;
     }
     // An empty wallpaper path replaces the stored one, and no path selects the snapshot.
-    const bool pathLeft = facts.hasStoredPicture &&
-                          !(facts.wallpaperChosen && facts.wallpaper == WallpaperAnswer::NoWallpaper);
+    const bool pathLeft =
+        facts.hasStoredPicture &&
+        !(facts.wallpaperChosen && facts.wallpaper == WallpaperAnswer::NoWallpaper);
     return pathLeft ? BackgroundSource::StoredPicture : BackgroundSource::DesktopSnapshot;
 }
 
 bool CanGivePicture(const SourceFacts& facts, BackgroundSource source) {
     switch (source) {
-    case BackgroundSource::DesktopSnapshot:
-        return facts.ownDesktop;
-    case BackgroundSource::WallpaperPicture:
-        return facts.wallpaper == WallpaperAnswer::Picture;
-    case BackgroundSource::StoredPicture:
-        return facts.hasStoredPicture;
-    case BackgroundSource::BuiltInPicture:
-        return true;
+        case BackgroundSource::DesktopSnapshot:
+            return facts.ownDesktop;
+        case BackgroundSource::WallpaperPicture:
+            return facts.wallpaper == WallpaperAnswer::Picture;
+        case BackgroundSource::StoredPicture:
+            return facts.hasStoredPicture;
+        case BackgroundSource::BuiltInPicture:
+            return true;
     }
     return false;
 }
@@ -34,10 +35,9 @@ bool SameSource(const SourceFacts& facts, BackgroundSource a, BackgroundSource b
     if (a == b) {
         return true;
     }
-    const bool bothFiles = (a == BackgroundSource::WallpaperPicture ||
-                            a == BackgroundSource::StoredPicture) &&
-                           (b == BackgroundSource::WallpaperPicture ||
-                            b == BackgroundSource::StoredPicture);
+    const bool bothFiles =
+        (a == BackgroundSource::WallpaperPicture || a == BackgroundSource::StoredPicture) &&
+        (b == BackgroundSource::WallpaperPicture || b == BackgroundSource::StoredPicture);
     return bothFiles && facts.wallpaperIsStoredPicture;
 }
 

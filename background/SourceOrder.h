@@ -21,8 +21,8 @@ enum class WallpaperAnswer : std::uint8_t {
 };
 
 struct SourceFacts {
-    bool snapshotChosen = false;   // "Snapshot" set
-    bool wallpaperChosen = false;  // "Wallpaper" set
+    bool snapshotChosen = false;    // "Snapshot" set
+    bool wallpaperChosen = false;   // "Wallpaper" set
     bool hasStoredPicture = false;  // a stored path, not empty
     WallpaperAnswer wallpaper = WallpaperAnswer::Unanswered;
     bool wallpaperIsStoredPicture = false;  // the shell's path names the stored file

@@ -27,9 +27,9 @@ bool OnUsersOwnDesktop() {
     if (IsWindows9xFamily()) {
         return true;
     }
-    const auto threadDesktop = LookUpSystemProcedure<GetThreadDesktopProc>("user32.dll", "GetThreadDesktop");
-    const auto objectInformation =
-        LookUpSystemProcedure<GetUserObjectInformationWProc>(
+    const auto threadDesktop =
+        LookUpSystemProcedure<GetThreadDesktopProc>("user32.dll", "GetThreadDesktop");
+    const auto objectInformation = LookUpSystemProcedure<GetUserObjectInformationWProc>(
         "user32.dll", "GetUserObjectInformationW");
     if (threadDesktop == nullptr || objectInformation == nullptr) {
         return true;

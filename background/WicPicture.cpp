@@ -70,9 +70,8 @@ bool DecodeFirstFrame(IWICImagingFactory* factory, IStream* stream, Surface& tar
         width > 0 && height > 0 &&
         std::int64_t{width} * std::int64_t{height} <= kMostDecodedPixels &&
         SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR,
-                                        WICBitmapDitherTypeNone, nullptr, 0.0,
-                                        WICBitmapPaletteTypeCustom))) {
+        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone,
+                                        nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
         HDC screen = GetDC(nullptr);
         if (screen != nullptr) {
             const auto w = static_cast<std::int32_t>(width);

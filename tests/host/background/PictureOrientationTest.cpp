@@ -198,19 +198,19 @@ TEST(ReadJpegOrientation, SurvivesRandomMutations) {
         for (int change = 0; change < changes && !bytes.empty(); ++change) {
             const std::size_t at = next() % bytes.size();
             switch (next() % 4) {
-            case 0:
-                bytes[at] = static_cast<std::uint8_t>(next());
-                break;
-            case 1:
-                bytes[at] = static_cast<std::uint8_t>(bytes[at] ^ (1u << (next() % 8)));
-                break;
-            case 2:
-                bytes.resize(at);
-                break;
-            default:
-                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                             static_cast<std::uint8_t>(next() % 2 ? 0xFF : 0x00));
-                break;
+                case 0:
+                    bytes[at] = static_cast<std::uint8_t>(next());
+                    break;
+                case 1:
+                    bytes[at] = static_cast<std::uint8_t>(bytes[at] ^ (1u << (next() % 8)));
+                    break;
+                case 2:
+                    bytes.resize(at);
+                    break;
+                default:
+                    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                 static_cast<std::uint8_t>(next() % 2 ? 0xFF : 0x00));
+                    break;
             }
         }
         // An exact-size copy, so a read one past the end lands outside the allocation.

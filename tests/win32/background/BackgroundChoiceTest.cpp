@@ -123,9 +123,9 @@ TEST_F(BackgroundChoice, ThisTestRunsOnTheUsersOwnDesktop) {
 // Away from the user's own desktop no snapshot is taken, so each case has one known answer.
 TEST_F(BackgroundChoice, EachSourcePassesToTheNextWhenItShowsNothing) {
     const std::string pattern = Write("pattern.bmp", BmpBytes(37, 23, PatternColour));
-    const std::string plain = Write("plain.bmp", BmpBytes(16, 16, [](std::int32_t, std::int32_t) {
-                                        return ExpandRgb565(0x3A6B);
-                                    }));
+    const std::string plain =
+        Write("plain.bmp",
+              BmpBytes(16, 16, [](std::int32_t, std::int32_t) { return ExpandRgb565(0x3A6B); }));
     const std::string jpeg = ReadBytes(BuiltFixtureFolder() + "quadrants.jpg");
     const std::string noise = Write("noise.jpg", std::string(3000, '\x5A'));
     const std::string headersOnly = Write("headers.jpg", jpeg.substr(0, 200));

@@ -349,7 +349,8 @@ std::string ClaimTiffSize(std::string tiff, std::uint32_t width, std::uint32_t h
         const std::uint32_t tag = read16(entry);
         if (tag == 256 || tag == 257) {
             // SHORT or LONG: the value's low bytes come first either way.
-            PutLittleEndian(tiff, entry + 8, tag == 256 ? width : height, read16(entry + 2) == 3 ? 2 : 4);
+            PutLittleEndian(tiff, entry + 8, tag == 256 ? width : height,
+                            read16(entry + 2) == 3 ? 2 : 4);
             ++claimed;
         }
     }
@@ -362,7 +363,9 @@ TEST_F(PictureFile, BadTiffsFailOrLoadAtTheirSize) {
     ASSERT_GT(tiff.size(), 100u);
     // Far too large to hold: refused before anything of its size is allocated.
     for (const auto& size : {std::pair<std::uint32_t, std::uint32_t>{60000, 60000},
-                             {65535, 2}, {2, 65535}, {9000, 9000}}) {
+                             {65535, 2},
+                             {2, 65535},
+                             {9000, 9000}}) {
         const std::string path = Write("huge.tif", ClaimTiffSize(tiff, size.first, size.second));
         Surface surface;
         const bool loaded = Load(surface, path.c_str());

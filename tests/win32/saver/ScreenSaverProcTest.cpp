@@ -113,10 +113,10 @@ class ScreenSaverProcTest : public testing::Test {
         fChildPreview = TRUE;
         RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
         picturePath_ = scratch_.Path() + "plain.bmp";
-        WriteBytes(picturePath_, BmpBytes(16, 16, [](std::int32_t column, std::int32_t row) {
-                       return ExpandRgb565(column == 15 && row == 0 ? kOtherPictureWord
-                                                                    : kPictureWord);
-                   }));
+        WriteBytes(
+            picturePath_, BmpBytes(16, 16, [](std::int32_t column, std::int32_t row) {
+                return ExpandRgb565(column == 15 && row == 0 ? kOtherPictureWord : kPictureWord);
+            }));
         StoreNumber("Snapshot", 0);
         StoreNumber("Wallpaper", 0);
         StoreText("BG File Name", picturePath_);
