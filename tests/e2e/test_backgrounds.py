@@ -244,7 +244,13 @@ class Backgrounds(SaverTestCase):
         desktop = harness.WineProgram('explorer', '/desktop=Screen-saver,%dx%d' % (
             self.width, self.height), wine_path(harness.ARGS.saver), '/s')
         self.addCleanup(desktop.close)
-        time.sleep(3)
+        # Should anything fail, a move still ends the saver before its desktop goes.
+        self.addCleanup(xdotool, 'mousemove_relative', '--', '-50', '0')
+        # The desktop's window shows one colour until the saver's first frame.
+        shown = wait_until(lambda: len(harness.colours(harness.screenshot(name + '_start'))) > 2,
+                           20, interval=0.5)
+        self.assertTrue(shown, 'nothing is drawn on the locked desktop')
+        time.sleep(1)
         shots = []
         for index in range(count):
             shots.append(harness.screenshot('%s_%d' % (name, index + 1)))
