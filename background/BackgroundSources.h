@@ -1,25 +1,35 @@
-// The three sources of the background picture: the desktop snapshot, the wallpaper's path and a
-// picture file. Each draws its picture through the platform into an RGB565 surface at the
-// picture's own size, and releases every platform object it made before it returns.
+// The sources of the background picture: the desktop snapshot, the wallpaper's path, a picture
+// file and the picture built into the program. Each draws its picture through the platform into
+// an RGB565 surface at the picture's own size, and releases every platform object it made
+// before it returns.
 #pragma once
 
 #include <windows.h>
 
 #include <objidl.h>
 
+#include <cstddef>
+
 #include "raster/Surface.h"
 #include "settings/SaverSettings.h"
 
 // Replaces the record's picture path with the shell's wallpaper path (empty when there is no
-// wallpaper). Any failure, or a path that neither field can hold, leaves it as it was.
-void QueryWallpaperPath(SaverSettings& settings);
+// wallpaper) and returns true. Any failure, or a path that neither field can hold, leaves it as
+// it was and returns false.
+bool QueryWallpaperPath(SaverSettings& settings);
 
 // Every monitor's picture: the virtual screen at its size, pixel for pixel; false (target empty or
 // unchanged) on failure.
 bool CaptureDesktop(Surface& target);
 
-// A JPEG, BMP or other picture the platform's loader reads, at its pixel size. False when the
-// file cannot be opened exclusively or read, or the loader rejects it, or the picture would
+// True when the saver runs on the user's own desktop ("Default"), where a snapshot shows what
+// the user left. Windows 95/98/Me have no other desktop. Elsewhere (the "Screen-saver" desktop
+// of a saver that locks the session) a snapshot shows an empty desktop, or none at all.
+bool OnUsersOwnDesktop();
+
+// A JPEG, BMP or other picture the platform's loader reads, or else one the imaging component
+// reads, at its pixel size and turned upright as a JPEG's orientation tag says. False when the
+// file cannot be opened exclusively or read, or neither decoder takes it, or the picture would
 // have no pixels.
 bool LoadPictureFile(Surface& target, const char* path);
 // As above, by a wide path (the NT family).
@@ -28,5 +38,20 @@ bool LoadPictureFile(Surface& target, const wchar_t* path);
 // pictureFile.
 bool LoadPictureFile(Surface& target, const SaverSettings& settings);
 
-// As LoadPictureFile, from a stream positioned at the picture's first byte.
+// As LoadPictureFile, from the whole file's bytes in memory (copied: the caller keeps them).
+bool LoadPictureBytes(Surface& target, const void* bytes, std::size_t size);
+
+// As LoadPictureFile (without the turn), from a stream positioned at the picture's first byte.
 bool LoadPictureStream(Surface& target, IStream* stream);
+
+// The picture built into the program, a pebble bed under which the water shows on any display.
+bool LoadBuiltInPicture(Surface& target);
+
+// The background for a start: the source the settings choose, then in turn the wallpaper, the
+// stored picture file, the snapshot (on the user's own desktop only) and the built-in picture,
+// until one gives a picture of more than one colour. isSnapshot tells whether the snapshot
+// gave it (it already holds every monitor in place). The settings are left as they are.
+bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isSnapshot);
+// As above, with the desktop already told: ownDesktop false never takes a snapshot.
+bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& picture,
+                      bool& isSnapshot);

@@ -1,4 +1,5 @@
 #include "background/MonitorLayout.h"
+#include "platform/SystemProcedure.h"
 
 namespace {
 
@@ -8,12 +9,7 @@ using MonitorFromWindowProc = HMONITOR(WINAPI*)(HWND, DWORD);
 
 template <typename Procedure>
 Procedure LookUpUser32(const char* name) {
-    HMODULE user32 = GetModuleHandleA("user32.dll");
-    if (user32 == nullptr) {
-        return nullptr;
-    }
-    // Through the generic function type, so the cast states that the signature is known.
-    return reinterpret_cast<Procedure>(reinterpret_cast<void (*)()>(GetProcAddress(user32, name)));
+    return LookUpSystemProcedure<Procedure>("user32.dll", name);
 }
 
 PixelRect FromRect(const RECT& rect) {

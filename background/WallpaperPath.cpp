@@ -7,18 +7,19 @@
 
 #include "background/BackgroundSources.h"
 
-void QueryWallpaperPath(SaverSettings& settings) {
+bool QueryWallpaperPath(SaverSettings& settings) {
     // Only a successful initialisation is undone: when the thread already belongs to another
     // apartment, uninitialising would take that apartment away from its owner.
     const HRESULT initialised = CoInitialize(nullptr);
 
+    bool answered = false;
     IActiveDesktop* desktop = nullptr;
     if (SUCCEEDED(CoCreateInstance(CLSID_ActiveDesktop, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_IActiveDesktop, reinterpret_cast<void**>(&desktop))) &&
         desktop != nullptr) {
         wchar_t wallpaper[kPictureFileBytes] = {};
         if (SUCCEEDED(desktop->GetWallpaper(wallpaper, kPictureFileBytes, AD_GETWP_BMP))) {
-            settings.SetPictureFile(wallpaper);
+            answered = settings.SetPictureFile(wallpaper);
         }
         desktop->Release();
     }
@@ -26,4 +27,5 @@ void QueryWallpaperPath(SaverSettings& settings) {
     if (SUCCEEDED(initialised)) {
         CoUninitialize();
     }
+    return answered;
 }

@@ -5,6 +5,8 @@
 #define IDS_DESCRIPTION 1
 #define IDD_SETTINGS 2003
 #define IDB_BANNER 129
+// The picture shown when no chosen source gives one: a BMP file, kept as raw data.
+#define IDR_BUILTIN_PICTURE 150
 
 // Controls of the settings dialog; -1 marks those the code never addresses.
 #define IDC_UNADDRESSED -1

@@ -22,9 +22,6 @@ std::uint32_t StartTimer(HWND window, std::uint32_t id, std::uint32_t periodMs) 
 void SaverSession::Start() {
     settings.Load();
     SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
-    if (settings.wallpaper != 0) {
-        QueryWallpaperPath(settings);
-    }
 
     HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     if (display == nullptr) {
@@ -43,9 +40,8 @@ void SaverSession::Start() {
     const std::int32_t clientHeight = client.bottom - client.top;
 
     Surface picture;
-    const bool snapshot = settings.snapshot != 0 || !settings.HasPictureFile();
-    const bool obtained = snapshot ? CaptureDesktop(picture) : LoadPictureFile(picture, settings);
-    if (!obtained) {
+    bool snapshot = false;
+    if (!ObtainBackground(settings, picture, snapshot)) {
         picture.Release();
         return;
     }

@@ -50,8 +50,12 @@ static_assert(sizeof(void*) != 4 || kOpenFileNameSize == 76, "the 32-bit layout 
 static_assert(sizeof(OPENFILENAMEW) == sizeof(OPENFILENAMEA), "the wide form has the same layout");
 constexpr DWORD kOpenFileFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
 static_assert(kOpenFileFlags == 0x81004, "explorer style, existing files, no read-only box");
+// The picture loader's types first, then those the imaging component reads where it exists.
 constexpr char kPictureFilter[] =
-    "JPEG Files (*.jpg)\0*.jpg\0BMP Files (*.bmp)\0*.bmp\0All Files (*.*)\0*.*\0";
+    "JPEG Files (*.jpg)\0*.jpg;*.jpeg\0BMP Files (*.bmp)\0*.bmp\0"
+    "PNG Files (*.png)\0*.png\0TIFF Files (*.tif)\0*.tif;*.tiff\0"
+    "All Pictures\0*.jpg;*.jpeg;*.jpe;*.bmp;*.dib;*.gif;*.png;*.tif;*.tiff;*.ico;*.heic;*.heif;"
+    "*.webp;*.jxr;*.wdp\0All Files (*.*)\0*.*\0";
 constexpr char kBrowseTitle[] = "Select a picture";
 constexpr auto kWidePictureFilter = Widened(kPictureFilter);
 constexpr auto kWideBrowseTitle = Widened(kBrowseTitle);

@@ -13,19 +13,21 @@ PEBBLE_COLOURS = [(150, 128, 102), (112, 98, 86), (176, 160, 132), (92, 96, 104)
                   (160, 112, 84), (196, 184, 160), (120, 132, 120), (70, 70, 78)]
 
 
-def pebble_bed(width, height, seed=7):
+def pebble_bed(width, height, seed=7, scale=1.0):
+    """The picture as RGB bytes, top row first; scale shrinks the pebbles and the ripples with a
+    smaller picture, so that it looks the same once stretched to the screen."""
     generator = random.Random(seed)
     sand = bytearray(width * height * 3)
     for y in range(height):
         for x in range(width):
             grain = generator.randint(-10, 10)
-            ripple = 8 * math.sin(x / 23.0 + math.sin(y / 41.0) * 2.0)
+            ripple = 8 * math.sin(x / (23.0 * scale) + math.sin(y / (41.0 * scale)) * 2.0)
             base = (188 + grain + ripple, 166 + grain + ripple, 120 + grain // 2)
             offset = (y * width + x) * 3
             sand[offset:offset + 3] = bytes(max(0, min(255, int(c))) for c in base)
-    for _ in range(width * height // 2600):
+    for _ in range(width * height // round(2600 * scale * scale)):
         cx, cy = generator.uniform(0, width), generator.uniform(0, height)
-        rx = generator.uniform(9, 34)
+        rx = generator.uniform(9 * scale, 34 * scale)
         ry = rx * generator.uniform(0.6, 1.0)
         angle = generator.uniform(0, math.pi)
         colour = generator.choice(PEBBLE_COLOURS)

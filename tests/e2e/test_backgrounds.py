@@ -1,13 +1,19 @@
-"""The saver shows the chosen background: a BMP or JPEG, the desktop snapshot, the wallpaper."""
+"""The saver shows the chosen background: a BMP, JPEG or TIFF, the desktop snapshot, the wallpaper;
+and when that shows nothing (a picture file gone or broken, a snapshot on the locked
+"Screen-saver" desktop), the next source that does."""
 import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 
 import harness
 from harness import SaverTestCase, expand, store, wait_until, wine_path, xdotool
+
+ORIENTATION_TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common',
+                                'set_jpeg_orientation.py')
 
 PICTURE_WIDTH, PICTURE_HEIGHT = 683, 384
 
@@ -59,6 +65,29 @@ class Backgrounds(SaverTestCase):
         cls.jpeg = os.path.join(cls.folder, 'blocks.jpg')
         subprocess.run(['convert', cls.bmp, '-quality', '95', '-sampling-factor', '1x1',
                         cls.jpeg], check=True, timeout=harness.TOOL_TIMEOUT)
+        cls.tiff = os.path.join(cls.folder, 'blocks.tif')
+        subprocess.run(['convert', cls.bmp, '-compress', 'lzw', cls.tiff], check=True,
+                       timeout=harness.TOOL_TIMEOUT)
+        # A photo as a camera held sideways stores it: the pixels a quarter turn anticlockwise,
+        # and EXIF orientation 6 to turn them back.
+        stored = os.path.join(cls.folder, 'stored-sideways.jpg')
+        subprocess.run(['convert', cls.bmp, '-rotate', '-90', '-quality', '95',
+                        '-sampling-factor', '1x1', stored], check=True,
+                       timeout=harness.TOOL_TIMEOUT)
+        cls.sideways = os.path.join(cls.folder, 'sideways.jpg')
+        subprocess.run([sys.executable, ORIENTATION_TOOL, stored, '6', cls.sideways], check=True,
+                       timeout=harness.TOOL_TIMEOUT)
+        cls.broken = {
+            'missing': os.path.join(cls.folder, 'missing.bmp'),
+            'corrupt': os.path.join(cls.folder, 'corrupt.jpg'),
+            'truncated': os.path.join(cls.folder, 'truncated.jpg'),
+        }
+        with open(cls.jpeg, 'rb') as jpeg:
+            whole = jpeg.read()
+        with open(cls.broken['corrupt'], 'wb') as corrupt:
+            corrupt.write(bytes((i * 97 + 13) % 256 for i in range(len(whole))))
+        with open(cls.broken['truncated'], 'wb') as truncated:
+            truncated.write(whole[:300])
         cls.width, cls.height = harness.screen_size()
         field_width = (cls.width + 3) // 4 * 4
         columns = [fitted_index(x, field_width, PICTURE_WIDTH) for x in range(cls.width)]
@@ -162,17 +191,93 @@ class Backgrounds(SaverTestCase):
         # The saver never writes the store.
         self.assertEqual(harness.stored_unicode_texts(), {'BG File Name': path})
 
-    def test_missing_picture_leaves_the_screen_unpainted_and_still_quits(self):
+    def assert_shows_the_screen_before(self, shot, before):
+        # As in the snapshot test: the root's picture, within Wine's scattered capture errors.
+        _, _, shown = words(shot)
+        expected = words(before)[2]
+        same = sum(1 for a, b in zip(shown, expected) if a == b)
+        self.assertGreater(same / len(expected), 0.85)
+
+    def assert_jpeg_error_below(self, shot, limit):
+        _, _, shown = pixels(shot)
+        total = 0
+        for i, word in enumerate(self.expected):
+            red, green, blue = expand(word)
+            total += (abs(shown[3 * i] - red) + abs(shown[3 * i + 1] - green) +
+                      abs(shown[3 * i + 2] - blue))
+        self.assertLess(total / (3 * len(self.expected)), limit)
+
+    def test_tiff_is_fitted_pixel_for_pixel(self):
+        # Wine's picture loader refuses TIFF; the imaging component reads it.
         store('Snapshot', 0)
         store('Wallpaper', 0)
-        store('BG File Name', wine_path(os.path.join(self.folder, 'missing.bmp')))
-        saver, shot = self.run_saver_and_capture('background_missing')
-        # Never painted: Wine shows a window it was never asked to draw as one plain colour
-        # (Windows would leave the screen beneath); no part of any picture appears.
-        self.assertEqual(len(harness.colours(shot)), 1)
-        time.sleep(1)
-        self.assert_same_words(harness.screenshot('background_missing_later'), words(shot)[2])
+        store('BG File Name', wine_path(self.tiff))
+        saver, shot = self.run_saver_and_capture('background_tiff')
+        self.assert_shows_the_fitted_picture(shot)
         self.end(saver)
+
+    def test_photo_stored_sideways_is_shown_upright(self):
+        store('Snapshot', 0)
+        store('Wallpaper', 0)
+        store('BG File Name', wine_path(self.sideways))
+        saver, shot = self.run_saver_and_capture('background_sideways_photo')
+        self.assert_jpeg_error_below(shot, 4.0)
+        self.end(saver)
+
+    def test_a_picture_file_that_shows_nothing_gives_way_to_the_snapshot(self):
+        # On the user's own desktop the snapshot follows the picture file (Wine's shell names no
+        # wallpaper): never a blank screen.
+        before = harness.screenshot('background_broken_before')
+        for what, path in sorted(self.broken.items()):
+            with self.subTest(what):
+                store('Snapshot', 0)
+                store('Wallpaper', 1)
+                store('BG File Name', wine_path(path))
+                saver, shot = self.run_saver_and_capture('background_%s' % what)
+                self.assert_shows_the_screen_before(shot, before)
+                self.end(saver)
+                self.assertTrue(wait_until(lambda: not harness.saver_windows(), 5))
+
+    def run_on_locked_desktop(self, name, count):
+        """Screenshots a second apart of the saver on a desktop of its own, "Screen-saver", as
+        Windows starts a saver that locks the session; a mouse move ends it."""
+        desktop = harness.WineProgram('explorer', '/desktop=Screen-saver,%dx%d' % (
+            self.width, self.height), wine_path(harness.ARGS.saver), '/s')
+        self.addCleanup(desktop.close)
+        # Should anything fail, a move still ends the saver before its desktop goes.
+        self.addCleanup(xdotool, 'mousemove_relative', '--', '-50', '0')
+        # The desktop's window shows one colour until the saver's first frame.
+        shown = wait_until(lambda: len(harness.colours(harness.screenshot(name + '_start'))) > 2,
+                           20, interval=0.5)
+        self.assertTrue(shown, 'nothing is drawn on the locked desktop')
+        time.sleep(1)
+        shots = []
+        for index in range(count):
+            shots.append(harness.screenshot('%s_%d' % (name, index + 1)))
+            time.sleep(1)
+        xdotool('mousemove_relative', '--', '50', '0')
+        self.assertIsNotNone(desktop.exit_code_within(15), 'the locked desktop did not end')
+        return shots
+
+    def test_locked_desktop_shows_the_built_in_picture_under_moving_water(self):
+        # The snapshot is chosen, but on this desktop it would show an empty desktop; the picture
+        # file is gone. The built-in pebble bed is left, under the default effects.
+        store('Snapshot', 1)
+        store('BG File Name', wine_path(self.broken['missing']))
+        store('Tarnwick Style', 7)
+        first, second = self.run_on_locked_desktop('locked_desktop', 2)
+        shown = harness.colours(first)
+        self.assertGreater(len(shown), 100, 'a flat screen')
+        self.assertFalse(shown <= {harness.ROOT_RGB, harness.ROOT_PATTERN_RGB},
+                         'the snapshot of the user\'s desktop is shown')
+        moved = harness.same_fraction(pixels(first)[2], pixels(second)[2])
+        self.assertLess(moved, 0.99, 'the water does not move')
+
+    def test_locked_desktop_shows_the_stored_picture_in_place_of_the_snapshot(self):
+        store('Snapshot', 1)
+        store('BG File Name', wine_path(self.bmp))
+        shot, = self.run_on_locked_desktop('locked_desktop_picture', 1)
+        self.assert_shows_the_fitted_picture(shot)
 
 
 if __name__ == '__main__':

@@ -7,6 +7,9 @@ import harness
 from harness import SaverTestCase, wait_until, xdotool
 
 PICTURE_WORD = 0xC30C  # a colour unlike the root's, exact in RGB565
+# The picture's last pixel: a picture of one colour alone would give way to the next source, since
+# water over it shows nothing.
+CORNER_WORD = 0x18E3
 
 
 class FullScreen(SaverTestCase):
@@ -14,7 +17,8 @@ class FullScreen(SaverTestCase):
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix='tarnwick-e2e-')
         cls.picture = os.path.join(cls.folder, 'plain.bmp')
-        harness.write_bmp(cls.picture, 64, 48, lambda column, row: PICTURE_WORD)
+        harness.write_bmp(cls.picture, 64, 48, lambda column, row:
+                          CORNER_WORD if (column, row) == (63, 47) else PICTURE_WORD)
 
     def setUp(self):
         super().setUp()
@@ -49,7 +53,7 @@ class FullScreen(SaverTestCase):
         self.assertEqual(window['topmost'], 1)
         self.assertEqual(window['visible'], 1)
 
-        shown = {harness.expand(PICTURE_WORD)}
+        shown = {harness.expand(PICTURE_WORD), harness.expand(CORNER_WORD)}
         presented = wait_until(lambda: harness.colours(harness.screenshot('full_screen_running'))
                                == shown, 5, interval=0.2)
         self.assertTrue(presented, 'the screen does not show the picture')

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "background/BackgroundSources.h"
+#include "background/WicPicture.h"
 #include "tests/win32/background/PictureFiles.h"
 #include "tests/win32/background/ProcessResources.h"
 #include "tests/win32/support/AnsiText.h"
@@ -29,6 +30,12 @@ Rgb QuadrantColour(std::int32_t column, std::int32_t row) {
     return right ? Rgb{255, 255, 255} : Rgb{0, 0, 255};
 }
 
+// The stored pixel that the upright picture of a photo with EXIF orientation 6 shows at (x, y):
+// its pixels were stored a quarter turn anticlockwise.
+Rgb SidewaysQuadrantColour(std::int32_t x, std::int32_t y) {
+    return QuadrantColour(y, kQuadrantsHeight - 1 - x);
+}
+
 void ExpectPattern(const Surface& surface, std::int32_t width, std::int32_t height) {
     ASSERT_EQ(surface.width, width);
     ASSERT_EQ(surface.height, height);
@@ -41,17 +48,20 @@ void ExpectPattern(const Surface& surface, std::int32_t width, std::int32_t heig
 }
 
 // Each channel of every pixel within tolerance of the quadrant colour, in RGB565 units, apart
-// from a band of 4 pixels along the quadrant edges where JPEG blurs.
-void ExpectQuadrants(const Surface& surface, int tolerance) {
-    ASSERT_EQ(surface.width, kQuadrantsWidth);
-    ASSERT_EQ(surface.height, kQuadrantsHeight);
-    for (std::int32_t row = 0; row < kQuadrantsHeight; ++row) {
-        for (std::int32_t column = 0; column < kQuadrantsWidth; ++column) {
-            if (std::abs(column - kQuadrantsWidth / 2) < 4 ||
-                std::abs(row - kQuadrantsHeight / 2) < 4) {
+// from a band of 4 pixels along the quadrant edges where JPEG blurs; the quadrants as stored or,
+// for a photo stored sideways, turned upright.
+void ExpectQuadrants(const Surface& surface, int tolerance, bool sideways = false) {
+    const std::int32_t width = sideways ? kQuadrantsHeight : kQuadrantsWidth;
+    const std::int32_t height = sideways ? kQuadrantsWidth : kQuadrantsHeight;
+    ASSERT_EQ(surface.width, width);
+    ASSERT_EQ(surface.height, height);
+    for (std::int32_t row = 0; row < height; ++row) {
+        for (std::int32_t column = 0; column < width; ++column) {
+            if (std::abs(column - width / 2) < 4 || std::abs(row - height / 2) < 4) {
                 continue;
             }
-            const std::uint16_t expected = Rgb565(QuadrantColour(column, row));
+            const std::uint16_t expected = Rgb565(sideways ? SidewaysQuadrantColour(column, row)
+                                                           : QuadrantColour(column, row));
             const std::uint16_t actual = surface.Row(row)[column];
             ASSERT_NEAR(actual >> 11, expected >> 11, tolerance) << column << ", " << row;
             ASSERT_NEAR((actual >> 5) & 0x3F, (expected >> 5) & 0x3F, 2 * tolerance)
@@ -72,6 +82,7 @@ class PictureFile : public testing::Test {
         Surface surface;
         LoadPictureFile(surface, bmp.c_str());
         LoadPictureFile(surface, (BuiltFixtureFolder() + "quadrants.jpg").c_str());
+        LoadPictureFile(surface, (BuiltFixtureFolder() + "quadrants.tif").c_str());
     }
 
     // Loads into an empty surface, checking that no platform object is left behind.
@@ -260,14 +271,27 @@ TEST_F(PictureFile, TruncatedFilesFailOrLoadAtTheirSize) {
     }
 }
 
-TEST_F(PictureFile, StreamIsReadAndLeftToItsOwner) {
-    const std::string bmp = BmpBytes(9, 7, PatternColour);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bmp.size());
-    ASSERT_NE(block, nullptr);
-    std::memcpy(GlobalLock(block), bmp.data(), bmp.size());
+// A stream over a copy of the bytes, or null.
+IStream* StreamOf(const std::string& bytes) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    void* contents = block != nullptr ? GlobalLock(block) : nullptr;
+    if (contents == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(contents, bytes.data(), bytes.size());
     GlobalUnlock(block);
     IStream* stream = nullptr;
-    ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, &stream), S_OK);
+    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    return stream;
+}
+
+TEST_F(PictureFile, StreamIsReadAndLeftToItsOwner) {
+    const std::string bmp = BmpBytes(9, 7, PatternColour);
+    IStream* stream = StreamOf(bmp);
+    ASSERT_NE(stream, nullptr);
 
     Surface surface;
     const ProcessResources before = CountProcessResources();
@@ -279,6 +303,88 @@ TEST_F(PictureFile, StreamIsReadAndLeftToItsOwner) {
 
     Surface none;
     EXPECT_FALSE(LoadPictureStream(none, nullptr));
+}
+
+// The platform's picture loader refuses a TIFF; the imaging component decodes it, and the
+// platform converts its colours to RGB565 as it does the loader's.
+TEST_F(PictureFile, TiffLoadsThroughTheImagingComponent) {
+    Surface surface;
+    ASSERT_TRUE(Load(surface, (BuiltFixtureFolder() + "quadrants.tif").c_str()));
+    ExpectQuadrants(surface, 2);
+
+    // The component's path gives a BMP the loader reads exactly the loader's words.
+    const std::string bmp = BmpBytes(37, 23, PatternColour);
+    IStream* stream = StreamOf(bmp);
+    ASSERT_NE(stream, nullptr);
+    Surface decoded;
+    const ProcessResources before = CountProcessResources();
+    ASSERT_TRUE(LoadPictureWithImagingComponent(decoded, stream));
+    EXPECT_EQ(CountProcessResources(), before);
+    stream->Release();
+    ExpectPattern(decoded, 37, 23);
+}
+
+TEST_F(PictureFile, APhotoStoredSidewaysIsTurnedUpright) {
+    Surface surface;
+    ASSERT_TRUE(Load(surface, (BuiltFixtureFolder() + "quadrants-orientation6.jpg").c_str()));
+    ExpectQuadrants(surface, 2, true);
+    // The same photo without the tag, as stored: today's bytes.
+    Surface stored;
+    ASSERT_TRUE(Load(stored, (BuiltFixtureFolder() + "quadrants.jpg").c_str()));
+    ExpectQuadrants(stored, 2);
+}
+
+// A little-endian TIFF (as ImageMagick writes it) whose first directory claims width x height.
+std::string ClaimTiffSize(std::string tiff, std::uint32_t width, std::uint32_t height) {
+    const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(tiff[at]); };
+    const auto read16 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(byteAt(at) | byteAt(at + 1) << 8);
+    };
+    EXPECT_EQ(tiff.substr(0, 2), "II");
+    const std::size_t directory = read16(4) | read16(6) << 16;
+    const std::uint32_t entries = read16(directory);
+    int claimed = 0;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + 12 * i;
+        const std::uint32_t tag = read16(entry);
+        if (tag == 256 || tag == 257) {
+            // SHORT or LONG: the value's low bytes come first either way.
+            PutLittleEndian(tiff, entry + 8, tag == 256 ? width : height,
+                            read16(entry + 2) == 3 ? 2 : 4);
+            ++claimed;
+        }
+    }
+    EXPECT_EQ(claimed, 2) << "no size in the TIFF";
+    return tiff;
+}
+
+TEST_F(PictureFile, BadTiffsFailOrLoadAtTheirSize) {
+    const std::string tiff = ReadBytes(BuiltFixtureFolder() + "quadrants.tif");
+    ASSERT_GT(tiff.size(), 100u);
+    // Far too large to hold: refused before anything of its size is allocated.
+    for (const auto& size : {std::pair<std::uint32_t, std::uint32_t>{60000, 60000},
+                             {65535, 2},
+                             {2, 65535},
+                             {9000, 9000}}) {
+        const std::string path = Write("huge.tif", ClaimTiffSize(tiff, size.first, size.second));
+        Surface surface;
+        const bool loaded = Load(surface, path.c_str());
+        EXPECT_TRUE(!loaded || std::int64_t{size.first} * size.second <= kMostDecodedPixels)
+            << size.first << " x " << size.second;
+        if (std::int64_t{size.first} * size.second > kMostDecodedPixels) {
+            EXPECT_EQ(surface.pixels, nullptr);
+        }
+    }
+    for (const std::size_t size : {tiff.size() / 2, std::size_t{200}, std::size_t{10}}) {
+        const std::string path = Write("cut.tif", tiff.substr(0, size));
+        Surface surface;
+        if (Load(surface, path.c_str())) {
+            EXPECT_EQ(surface.width, kQuadrantsWidth) << size;
+            EXPECT_EQ(surface.height, kQuadrantsHeight) << size;
+        } else {
+            EXPECT_EQ(surface.pixels, nullptr) << size;
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "background/BackgroundSources.h"
 #include "background/FitBackground.h"
+#include "background/SourceOrder.h"
 #include "saver/SaverSession.h"
 #include "saver/ScreenSaverProc.h"
 #include "saver/framework/ScreenSaverFramework.h"
@@ -20,8 +21,11 @@ namespace {
 constexpr char kProcClass[] = "TarnwickTestSaverProc";
 constexpr char kPlainClass[] = "TarnwickTestPlain";
 constexpr COLORREF kPainted = RGB(0x20, 0xC0, 0x40);
-// The background picture of these sessions: one colour, exact in RGB565.
+// The background picture of these sessions: one colour, exact in RGB565, but for one pixel of
+// another at (15, 0), which no check looks at. A picture of one colour alone would pass to the
+// next source, since water over it shows nothing.
 constexpr std::uint16_t kPictureWord = 0x3A6B;
+constexpr std::uint16_t kOtherPictureWord = 0x3A6A;
 
 void StoreNumber(const char* name, DWORD value) {
     HKEY key = nullptr;
@@ -109,9 +113,10 @@ class ScreenSaverProcTest : public testing::Test {
         fChildPreview = TRUE;
         RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
         picturePath_ = scratch_.Path() + "plain.bmp";
-        WriteBytes(picturePath_, BmpBytes(16, 16, [](std::int32_t, std::int32_t) {
-                       return ExpandRgb565(kPictureWord);
-                   }));
+        WriteBytes(
+            picturePath_, BmpBytes(16, 16, [](std::int32_t column, std::int32_t row) {
+                return ExpandRgb565(column == 15 && row == 0 ? kOtherPictureWord : kPictureWord);
+            }));
         StoreNumber("Snapshot", 0);
         StoreNumber("Wallpaper", 0);
         StoreText("BG File Name", picturePath_);
@@ -356,18 +361,33 @@ TEST_F(ScreenSaverProcTest, AWindowOverEveryMonitorFitsThePictureToEachOne) {
     DestroyWindow(window);
 }
 
-TEST_F(ScreenSaverProcTest, WithoutAPictureTheSessionStaysIdleAndNeverDraws) {
-    StoreText("BG File Name", scratch_.Path() + "missing.bmp");
-    HWND window = Make(kProcClass, 40, 30);
-    SaverSession* session = ActiveSession();
-    ASSERT_NE(session, nullptr);
-    EXPECT_EQ(session->frameTimerId, 0u);
-    EXPECT_EQ(session->dropTimerId, 0u);
-    EXPECT_EQ(session->outputSurface.pixels, nullptr);
-    EXPECT_TRUE(TimerIdsWithin(window, 120).empty());
-    PaintClient(window, kPainted);
-    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
-    EXPECT_EQ(PixelAt(window, 20, 15), kPainted);
+// A picture file that is gone, or shows one colour, gives way to a picture the water shows on
+// (the snapshot or the built-in picture), and the session runs and draws it.
+TEST_F(ScreenSaverProcTest, WithoutAPictureTheSessionFallsBackAndDraws) {
+    const std::string plain = scratch_.Path() + "flat.bmp";
+    WriteBytes(plain, BmpBytes(8, 8, [](std::int32_t, std::int32_t) {
+                   return ExpandRgb565(kPictureWord);
+               }));
+    for (const std::string& path : {scratch_.Path() + "missing.bmp", plain}) {
+        SCOPED_TRACE(path);
+        StoreText("BG File Name", path);
+        HWND window = Make(kProcClass, 40, 30);
+        SaverSession* session = ActiveSession();
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->frameTimerId, kFrameTimerId);
+        EXPECT_EQ(session->dropTimerId, kDropTimerId);
+        ASSERT_NE(session->backgroundSurface.pixels, nullptr);
+        EXPECT_FALSE(IsSingleColour(session->backgroundSurface));
+        TimerIdsWithin(window, 60);
+        PaintClient(window, kPainted);
+        SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+        // Flat water: the frame is the background.
+        for (const POINT& at : {POINT{0, 0}, POINT{20, 15}, POINT{39, 29}}) {
+            EXPECT_EQ(WordAt(window, at.x, at.y), session->backgroundSurface.Row(at.y)[at.x])
+                << at.x << ", " << at.y;
+        }
+        DestroyWindow(window);
+    }
 }
 
 TEST_F(ScreenSaverProcTest, DestroyStopsTheSessionAndItsTimers) {

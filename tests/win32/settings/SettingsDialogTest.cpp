@@ -762,8 +762,10 @@ TEST_F(SettingsDialogBrowse, StartsFromTheRecordsPathAndPutsTheChoiceInTheEdit) 
         EXPECT_EQ(view.owner, settings);
         EXPECT_EQ(view.fileName, start.shownName);
         EXPECT_EQ(view.folder, "tarnwick-browse");
-        EXPECT_EQ(view.types, (std::vector<std::string>{"JPEG Files (*.jpg)", "BMP Files (*.bmp)",
-                                                        "All Files (*.*)"}));
+        EXPECT_EQ(view.types,
+                  (std::vector<std::string>{"JPEG Files (*.jpg)", "BMP Files (*.bmp)",
+                                            "PNG Files (*.png)", "TIFF Files (*.tif)",
+                                            "All Pictures", "All Files (*.*)"}));
         EXPECT_EQ(view.shownType, 0);
         EXPECT_FALSE(view.readOnlyBoxShown);
         EXPECT_EQ(nextShownName, "chosen.bmp");

@@ -1,0 +1,202 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "background/BackgroundSources.h"
+#include "background/SourceOrder.h"
+#include "tests/win32/background/PictureFiles.h"
+#include "tests/win32/background/ProcessResources.h"
+
+namespace {
+
+Rgb PatternColour(std::int32_t column, std::int32_t row) {
+    return ExpandRgb565(PatternWord(column, row));
+}
+
+std::vector<std::uint16_t> Words(const Surface& surface) {
+    std::vector<std::uint16_t> words;
+    for (std::int32_t row = 0; row < surface.height; ++row) {
+        words.insert(words.end(), surface.Row(row), surface.Row(row) + surface.width);
+    }
+    return words;
+}
+
+LRESULT CALLBACK TwoColourWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    PAINTSTRUCT paint{};
+    HDC deviceContext = BeginPaint(window, &paint);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    const RECT left{0, 0, 60, 80};
+    const RECT right{60, 0, 120, 80};
+    FillRect(deviceContext, &left, red);
+    FillRect(deviceContext, &right, blue);
+    DeleteObject(red);
+    DeleteObject(blue);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+SaverSettings Choice(bool snapshot, bool wallpaper, const std::string& path) {
+    SaverSettings settings;
+    settings.snapshot = snapshot ? 1 : 0;
+    settings.wallpaper = wallpaper ? 1 : 0;
+    EXPECT_LT(path.size(), sizeof(settings.pictureFile));
+    path.copy(settings.pictureFile, sizeof(settings.pictureFile) - 1);
+    return settings;
+}
+
+class BackgroundChoice : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // The decoders' first use loads libraries for good; counts are taken after it.
+        Surface warmUp;
+        LoadBuiltInPicture(warmUp);
+        LoadPictureFile(warmUp, (BuiltFixtureFolder() + "quadrants.tif").c_str());
+    }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = scratch_.Path() + name;
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    // The background for the settings, checking that nothing is left behind.
+    std::vector<std::uint16_t> Obtain(const SaverSettings& settings, bool ownDesktop,
+                                      bool& isSnapshot) {
+        Surface picture;
+        const ProcessResources before = CountProcessResources();
+        isSnapshot = true;
+        EXPECT_TRUE(ObtainBackground(settings, ownDesktop, picture, isSnapshot));
+        EXPECT_EQ(CountProcessResources(), before);
+        EXPECT_FALSE(IsSingleColour(picture));
+        return Words(picture);
+    }
+
+    static std::vector<std::uint16_t> FileWords(const std::string& path) {
+        Surface picture;
+        EXPECT_TRUE(LoadPictureFile(picture, path.c_str())) << path;
+        return Words(picture);
+    }
+
+    static std::vector<std::uint16_t> BuiltInWords() {
+        Surface picture;
+        EXPECT_TRUE(LoadBuiltInPicture(picture));
+        return Words(picture);
+    }
+
+    ScratchFolder scratch_;
+};
+
+TEST_F(BackgroundChoice, TheBuiltInPictureIsADetailedPebbleBed) {
+    Surface picture;
+    const ProcessResources before = CountProcessResources();
+    ASSERT_TRUE(LoadBuiltInPicture(picture));
+    EXPECT_EQ(CountProcessResources(), before);
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 180);
+    const std::vector<std::uint16_t> words = Words(picture);
+    EXPECT_GT(std::set<std::uint16_t>(words.begin(), words.end()).size(), 150u);
+    // Detail everywhere: no 16 x 16 block of the picture is flat.
+    for (std::int32_t top = 0; top + 16 <= picture.height; top += 16) {
+        for (std::int32_t left = 0; left + 16 <= picture.width; left += 16) {
+            std::set<std::uint16_t> block;
+            for (std::int32_t row = top; row < top + 16; ++row) {
+                block.insert(picture.Row(row) + left, picture.Row(row) + left + 16);
+            }
+            EXPECT_GT(block.size(), 4u) << left << ", " << top;
+        }
+    }
+}
+
+TEST_F(BackgroundChoice, ThisTestRunsOnTheUsersOwnDesktop) {
+    EXPECT_TRUE(OnUsersOwnDesktop());
+}
+
+// Away from the user's own desktop no snapshot is taken, so each case has one known answer.
+TEST_F(BackgroundChoice, EachSourcePassesToTheNextWhenItShowsNothing) {
+    const std::string pattern = Write("pattern.bmp", BmpBytes(37, 23, PatternColour));
+    const std::string plain =
+        Write("plain.bmp",
+              BmpBytes(16, 16, [](std::int32_t, std::int32_t) { return ExpandRgb565(0x3A6B); }));
+    const std::string jpeg = ReadBytes(BuiltFixtureFolder() + "quadrants.jpg");
+    const std::string noise = Write("noise.jpg", std::string(3000, '\x5A'));
+    const std::string headersOnly = Write("headers.jpg", jpeg.substr(0, 200));
+    const std::string tiff = BuiltFixtureFolder() + "quadrants.tif";
+    const std::vector<std::uint16_t> builtIn = BuiltInWords();
+    const std::vector<std::uint16_t> patternWords = FileWords(pattern);
+    const struct {
+        const char* what;
+        SaverSettings settings;
+        std::vector<std::uint16_t> shown;
+    } cases[] = {
+        {"a picture file", Choice(false, false, pattern), patternWords},
+        {"a TIFF", Choice(false, false, tiff), FileWords(tiff)},
+        {"the wallpaper unanswered: the stored picture", Choice(false, true, pattern),
+         patternWords},
+        {"the snapshot chosen: the stored picture", Choice(true, false, pattern), patternWords},
+        {"the snapshot chosen, no path", Choice(true, false, ""), builtIn},
+        {"no path", Choice(false, false, ""), builtIn},
+        {"a missing file", Choice(false, false, scratch_.Path() + "missing.bmp"), builtIn},
+        {"a file of noise", Choice(false, false, noise), builtIn},
+        {"a JPEG cut after its headers", Choice(false, false, headersOnly), builtIn},
+        {"a picture of one colour", Choice(false, false, plain), builtIn},
+        {"a folder", Choice(false, true, scratch_.Path()), builtIn},
+    };
+    for (const auto& c : cases) {
+        bool isSnapshot = true;
+        EXPECT_EQ(Obtain(c.settings, false, isSnapshot), c.shown) << c.what;
+        EXPECT_FALSE(isSnapshot) << c.what;
+    }
+    // The settings are left as they were.
+    const SaverSettings settings = Choice(false, true, pattern);
+    Surface picture;
+    bool isSnapshot = true;
+    ASSERT_TRUE(ObtainBackground(settings, false, picture, isSnapshot));
+    EXPECT_EQ(std::string(settings.pictureFile), pattern);
+}
+
+// On the user's own desktop: the snapshot where it is chosen, and where the picture file shows
+// nothing, in the picture file's place.
+TEST_F(BackgroundChoice, OnTheUsersOwnDesktopTheSnapshotComesBeforeTheBuiltInPicture) {
+    // Two colours on the screen, whatever else it shows.
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = TwoColourWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "TarnwickTwoColours";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "TarnwickTwoColours", "",
+                                  WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    UpdateWindow(window);
+    for (int i = 0; i < 20; ++i) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+        }
+        Sleep(10);
+    }
+    Surface screen;
+    ASSERT_TRUE(CaptureDesktop(screen));
+    ASSERT_FALSE(IsSingleColour(screen));
+    for (const SaverSettings& settings :
+         {Choice(true, false, ""), Choice(false, false, scratch_.Path() + "missing.bmp")}) {
+        Surface picture;
+        bool isSnapshot = false;
+        ASSERT_TRUE(ObtainBackground(settings, true, picture, isSnapshot));
+        EXPECT_TRUE(isSnapshot);
+        EXPECT_EQ(picture.width, screen.width);
+        EXPECT_EQ(picture.height, screen.height);
+    }
+    DestroyWindow(window);
+}
+
+}  // namespace
