@@ -6,26 +6,13 @@
 #include <vector>
 
 #include "saver/DisplayPower.h"
+#include "tests/win32/support/PowerSettings.h"
 
 namespace {
 
-constexpr GUID kConsoleDisplayState = {
-    0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};
-constexpr GUID kMonitorPowerOn = {
-    0x02731015, 0x4510, 0x4526, {0x99, 0xE6, 0xE5, 0xA1, 0x7E, 0xBD, 0x1A, 0xEA}};
 // The power source (mains or battery): a setting about something else.
 constexpr GUID kPowerSource = {
     0x5D3E9A59, 0xE9D5, 0x4B00, {0xA6, 0xBD, 0xFF, 0x34, 0xFF, 0x51, 0x65, 0x48}};
-
-// A POWERBROADCAST_SETTING as the system lays it out: the value's bytes follow the header.
-std::vector<unsigned char> Setting(const GUID& guid, DWORD value, DWORD dataLength = 4) {
-    std::vector<unsigned char> bytes(offsetof(POWERBROADCAST_SETTING, Data) + 4);
-    auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(bytes.data());
-    setting->PowerSetting = guid;
-    setting->DataLength = dataLength;
-    std::memcpy(setting->Data, &value, sizeof value);
-    return bytes;
-}
 
 // GetVersion's answer: major in the low byte, minor above it; the top bit marks 95/98/Me.
 constexpr DWORD Version(DWORD major, DWORD minor, bool family9x = false) {
@@ -40,10 +27,11 @@ TEST(DisplayPowerSetting, ConsoleStateFromEightMonitorPowerOnVistaAndSevenNoneBe
     for (const Case& c :
          {Case{Version(4, 10, true), nullptr}, Case{Version(4, 90, true), nullptr},
           Case{Version(4, 0), nullptr}, Case{Version(5, 0), nullptr}, Case{Version(5, 1), nullptr},
-          Case{Version(5, 2), nullptr}, Case{Version(6, 0), &kMonitorPowerOn},
-          Case{Version(6, 1), &kMonitorPowerOn}, Case{Version(6, 2), &kConsoleDisplayState},
-          Case{Version(6, 3), &kConsoleDisplayState},
-          Case{Version(10, 0), &kConsoleDisplayState}}) {
+          Case{Version(5, 2), nullptr}, Case{Version(6, 0), &kMonitorPowerOnSetting},
+          Case{Version(6, 1), &kMonitorPowerOnSetting},
+          Case{Version(6, 2), &kConsoleDisplayStateSetting},
+          Case{Version(6, 3), &kConsoleDisplayStateSetting},
+          Case{Version(10, 0), &kConsoleDisplayStateSetting}}) {
         SCOPED_TRACE(testing::Message() << std::hex << c.version);
         const GUID* setting = DisplayPowerSettingFor(c.version);
         if (c.setting == nullptr) {
@@ -64,22 +52,35 @@ TEST(DecodeDisplayPower, ReadsBothDisplaySettingsAndNothingElse) {
         DisplayPower power;
     };
     const Case cases[] = {
-        {"console off", PBT_POWERSETTINGCHANGE, Setting(kConsoleDisplayState, 0), true,
+        {"console off", PBT_POWERSETTINGCHANGE, PowerSetting(kConsoleDisplayStateSetting, 0), true,
          DisplayPower::Off},
-        {"console on", PBT_POWERSETTINGCHANGE, Setting(kConsoleDisplayState, 1), true,
+        {"console on", PBT_POWERSETTINGCHANGE, PowerSetting(kConsoleDisplayStateSetting, 1), true,
          DisplayPower::On},
-        {"console dimmed", PBT_POWERSETTINGCHANGE, Setting(kConsoleDisplayState, 2), true,
-         DisplayPower::Dimmed},
-        {"monitor off", PBT_POWERSETTINGCHANGE, Setting(kMonitorPowerOn, 0), true,
+        {"console dimmed", PBT_POWERSETTINGCHANGE, PowerSetting(kConsoleDisplayStateSetting, 2),
+         true, DisplayPower::Dimmed},
+        {"monitor off", PBT_POWERSETTINGCHANGE, PowerSetting(kMonitorPowerOnSetting, 0), true,
          DisplayPower::Off},
-        {"monitor on", PBT_POWERSETTINGCHANGE, Setting(kMonitorPowerOn, 1), true, DisplayPower::On},
-        {"monitor 2", PBT_POWERSETTINGCHANGE, Setting(kMonitorPowerOn, 2), false, {}},
-        {"console 3", PBT_POWERSETTINGCHANGE, Setting(kConsoleDisplayState, 3), false, {}},
-        {"no value", PBT_POWERSETTINGCHANGE, Setting(kConsoleDisplayState, 0, 0), false, {}},
-        {"short value", PBT_POWERSETTINGCHANGE, Setting(kConsoleDisplayState, 0, 2), false, {}},
-        {"power source", PBT_POWERSETTINGCHANGE, Setting(kPowerSource, 0), false, {}},
-        {"suspend", PBT_APMSUSPEND, Setting(kConsoleDisplayState, 0), false, {}},
-        {"resume", PBT_APMRESUMEAUTOMATIC, Setting(kConsoleDisplayState, 1), false, {}},
+        {"monitor on", PBT_POWERSETTINGCHANGE, PowerSetting(kMonitorPowerOnSetting, 1), true,
+         DisplayPower::On},
+        {"monitor 2", PBT_POWERSETTINGCHANGE, PowerSetting(kMonitorPowerOnSetting, 2), false, {}},
+        {"console 3",
+         PBT_POWERSETTINGCHANGE,
+         PowerSetting(kConsoleDisplayStateSetting, 3),
+         false,
+         {}},
+        {"no value",
+         PBT_POWERSETTINGCHANGE,
+         PowerSetting(kConsoleDisplayStateSetting, 0, 0),
+         false,
+         {}},
+        {"short value",
+         PBT_POWERSETTINGCHANGE,
+         PowerSetting(kConsoleDisplayStateSetting, 0, 2),
+         false,
+         {}},
+        {"power source", PBT_POWERSETTINGCHANGE, PowerSetting(kPowerSource, 0), false, {}},
+        {"suspend", PBT_APMSUSPEND, PowerSetting(kConsoleDisplayStateSetting, 0), false, {}},
+        {"resume", PBT_APMRESUMEAUTOMATIC, PowerSetting(kConsoleDisplayStateSetting, 1), false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

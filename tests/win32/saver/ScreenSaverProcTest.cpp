@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstring>
 #include <set>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "settings/SaverSettings.h"
 #include "tests/win32/background/PictureFiles.h"
 #include "tests/win32/background/ProcessResources.h"
+#include "tests/win32/support/PowerSettings.h"
 #include "tests/win32/support/WindowPixels.h"
 #include "water/WaterField.h"
 
@@ -106,14 +105,9 @@ std::uint16_t WordAt(HWND window, int x, int y) {
 
 // Delivers the display's power state to the window as the system does on Windows 8 and later.
 void SendDisplayPower(HWND window, DWORD state) {
-    unsigned char bytes[offsetof(POWERBROADCAST_SETTING, Data) + sizeof(DWORD)] = {};
-    auto* setting = reinterpret_cast<POWERBROADCAST_SETTING*>(bytes);
-    setting->PowerSetting = {
-        0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};
-    setting->DataLength = sizeof(DWORD);
-    std::memcpy(setting->Data, &state, sizeof state);
+    std::vector<unsigned char> setting = PowerSetting(kConsoleDisplayStateSetting, state);
     SendMessageA(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
-                 reinterpret_cast<LPARAM>(setting));
+                 reinterpret_cast<LPARAM>(setting.data()));
 }
 constexpr DWORD kDisplayOff = 0;
 constexpr DWORD kDisplayOn = 1;
