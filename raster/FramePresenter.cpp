@@ -67,6 +67,7 @@ void FramePresenter::Release() {
     height_ = 0;
     changes_.Release();
     presentAll_ = true;
+    hasFrame_ = false;
 }
 
 void FramePresenter::Convert(const Surface& output) {

@@ -44,6 +44,11 @@ class FramePresenter {
     // Brings the section up to the output without presenting (the window's device context was
     // not available); the next present then shows the whole frame.
     void Skip(const Surface& output);
+    // The screen may no longer show the last frame (it was dark, say): the next present shows
+    // the whole frame.
+    void PresentWholeNext() {
+        presentAll_ = true;
+    }
     // Paints area of the window (a repaint request) from the output, once a frame tick has run.
     void Repaint(HDC deviceContext, const Surface& output, const RECT& area);
 
@@ -64,6 +69,7 @@ class FramePresenter {
     // The screen no longer matches the section everywhere (nothing shown yet, or a present or a
     // device context failed): the next present shows the whole frame.
     bool presentAll_ = true;
-    // A frame tick has run: the output (and the section) hold a frame to repaint from.
+    // A frame tick has run since the section was made: the output (and the section) hold a
+    // frame to repaint from.
     bool hasFrame_ = false;
 };

@@ -95,6 +95,22 @@ void Surface::Release() {
     blit = ClippedCopy;
 }
 
+void Surface::TakeOver(Surface& other) {
+    if (&other == this) {
+        return;
+    }
+    Release();
+    x = other.x;
+    y = other.y;
+    width = other.width;
+    height = other.height;
+    stride = other.stride;
+    pixels = other.pixels;
+    blit = other.blit;
+    other.pixels = nullptr;
+    other.Release();
+}
+
 void Surface::Clear(std::uint16_t colour) {
     if (width <= 0 || height <= 0 || pixels == nullptr) {
         return;

@@ -36,6 +36,8 @@ struct Surface {
     // Replaces any earlier raster with a black one; false (and empty) when it cannot be allocated.
     bool Create(std::int32_t newWidth, std::int32_t newHeight);
     void Release();
+    // Releases this raster and takes other's in its place, leaving other empty.
+    void TakeOver(Surface& other);
     void Clear(std::uint16_t colour);
     void CopyTo(Surface& destination, std::int32_t dstX, std::int32_t dstY, std::int32_t srcX,
                 std::int32_t srcY, std::int32_t srcWidth, std::int32_t srcHeight);

@@ -13,4 +13,5 @@ SaverSession::~SaverSession() {
     waterSurfaceA.Release();
     backgroundSurface.Release();
     outputSurface.Release();
+    startPicture.Release();
 }

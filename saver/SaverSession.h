@@ -8,6 +8,7 @@
 #include "platform/PlatformHandles.h"
 #include "raster/FramePresenter.h"
 #include "raster/Surface.h"
+#include "saver/DisplayPower.h"
 #include "saver/ProgramSounds.h"
 #include "settings/SaverSettings.h"
 
@@ -34,6 +35,13 @@ class SaverSession {
     void OnTimer(std::uint32_t timerId);
     // A WM_PAINT of the saver window: the update region painted from the output and validated.
     void OnPaint();
+    // The display went off, dimmed or came back: while it is off no tick runs (its timers
+    // stop); back on, the water goes on where it stood and the next frame is drawn whole.
+    void OnDisplayPower(DisplayPower power);
+    // The display's layout changed and the full-screen window (already covering the new screen)
+    // starts its water again at its new size over the picture it started with. A preview, or a
+    // session that never started, ignores it; a set-up that fails leaves no timer and no field.
+    void OnDisplayChange();
 
     // The drop timer's work (OnTimer calls it): a fresh batch from the enabled effects, stamped
     // into the process's water field.
@@ -86,9 +94,30 @@ class SaverSession {
     FloatList ringAngles;
     // Shows the output in the display's own format; made once the surfaces are.
     FramePresenter presenter;
+    // The picture as obtained at start (the full-screen saver's, for a new display layout; a
+    // preview keeps none), and whether it is the desktop snapshot.
+    Surface startPicture;
+    bool startPictureIsSnapshot = false;
+    // Registered while the session runs, on systems that report the display's power state.
+    DisplayPowerNotice displayPowerNotice;
+    // The display is off: the timers are stopped until it shows again.
+    bool displayOff = false;
+    // The field, its surfaces and the presenter are set up, so the timers may run.
+    bool fieldReady = false;
 
   private:
     void FrameTick();
+    // The screen's size (the window's own monitor); false when the display cannot be asked.
+    bool MeasureScreen();
+    // Everything that follows the picture at the window's present size: field size, the fitted
+    // background and output, the water surfaces and field, the presenter. False at the first
+    // step that fails.
+    bool SetUpField(Surface& picture, bool snapshot);
+    // Ends the field's set-up: presenter, surfaces, and the water field pointing into them.
+    void ReleaseField();
+    // Both timers, unless the display is off or the field is not set up.
+    void StartTimers();
+    void StopTimers();
 };
 
 // The working width for a client width: the next multiple of 4 at or above it, because the water

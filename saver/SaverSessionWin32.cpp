@@ -22,10 +22,45 @@ std::uint32_t StartTimer(HWND window, std::uint32_t id, std::uint32_t periodMs) 
 void SaverSession::Start() {
     settings.Load();
     SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    if (!MeasureScreen()) {
+        return;
+    }
 
+    Surface picture;
+    bool snapshot = false;
+    if (!ObtainBackground(settings, picture, snapshot) || !SetUpField(picture, snapshot)) {
+        picture.Release();
+        return;
+    }
+    // A window shorter than its screen is the display settings' preview.
+    const bool preview = screenHeight > fieldHeight;
+    if (preview) {
+        picture.Release();
+    } else {
+        // Kept for a display that changes while the saver runs: fitted anew, never captured
+        // again (a capture now would see the saver's own window).
+        startPicture.TakeOver(picture);
+        startPictureIsSnapshot = snapshot;
+    }
+
+    // All three are seeded whatever the mask says: a preview still draws the same sequence.
+    SeedRain();
+    SeedRebound();
+    SeedFancy();
+
+    StartTimers();
+    displayPowerNotice.Register(window);
+
+    // The preview runs the rings alone.
+    if (preview) {
+        settings.effectMask = FancyEffect;
+    }
+}
+
+bool SaverSession::MeasureScreen() {
     HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     if (display == nullptr) {
-        return;
+        return false;
     }
     screenWidth = GetDeviceCaps(display, HORZRES);
     screenHeight = GetDeviceCaps(display, VERTRES);
@@ -33,22 +68,14 @@ void SaverSession::Start() {
     // The screen that tells the preview from the full-screen saver is the window's own monitor:
     // the primary may be shorter than the monitor a preview lies on, or taller than another one.
     WindowMonitorSize(window, screenWidth, screenHeight);
+    return true;
+}
 
+bool SaverSession::SetUpField(Surface& picture, bool snapshot) {
     RECT client{};
     GetClientRect(window, &client);
-    const std::int32_t clientWidth = client.right - client.left;
-    const std::int32_t clientHeight = client.bottom - client.top;
-
-    Surface picture;
-    bool snapshot = false;
-    if (!ObtainBackground(settings, picture, snapshot)) {
-        picture.Release();
-        return;
-    }
-
-    fieldHeight = clientHeight;
-    fieldWidth = FieldWidthFor(clientWidth);
-    // A window shorter than its screen is the display settings' preview.
+    fieldHeight = client.bottom - client.top;
+    fieldWidth = FieldWidthFor(client.right - client.left);
     const bool preview = screenHeight > fieldHeight;
 
     // The snapshot already holds every monitor in place; a picture goes to each monitor the
@@ -61,15 +88,9 @@ void SaverSession::Start() {
                                                           fieldWidth, fieldHeight, monitorParts)
                                    : FitBackground(picture, backgroundSurface, outputSurface,
                                                    fieldWidth, fieldHeight);
-    if (!fitted) {
-        picture.Release();
-        return;
-    }
-    picture.Release();
-
-    if (!waterSurfaceA.Create(fieldWidth, fieldHeight) ||
+    if (!fitted || !waterSurfaceA.Create(fieldWidth, fieldHeight) ||
         !waterSurfaceB.Create(fieldWidth, fieldHeight)) {
-        return;
+        return false;
     }
 
     // fieldWidth is a multiple of 4, the only width the field takes, so Init cannot refuse it.
@@ -78,24 +99,39 @@ void SaverSession::Start() {
     water.SetDampingShift(settings.waveSize);
     water.SetRefractionShift(settings.waveDepth);
 
-    // All three are seeded whatever the mask says: a preview still draws the same sequence.
-    SeedRain();
-    SeedRebound();
-    SeedFancy();
-
     // Without a section (a 16-bit display, too little memory) frames go out as RGB565.
     presenter.Create(window, fieldWidth, fieldHeight);
+    fieldReady = true;
+    return true;
+}
 
-    frameTimerId = StartTimer(window, kFrameTimerId, kFrameTimerPeriodMs);
-    dropTimerId = StartTimer(window, kDropTimerId, kDropTimerPeriodMs);
+void SaverSession::ReleaseField() {
+    fieldReady = false;
+    presenter.Release();
+    // The field points into the water surfaces: it forgets them before they go.
+    TheWaterField() = WaterField{};
+    outputSurface.Release();
+    backgroundSurface.Release();
+    waterSurfaceA.Release();
+    waterSurfaceB.Release();
+    fieldWidth = 0;
+    fieldHeight = 0;
+}
 
-    // The preview runs the rings alone.
-    if (preview) {
-        settings.effectMask = FancyEffect;
+void SaverSession::StartTimers() {
+    if (!fieldReady || displayOff) {
+        return;
+    }
+    if (frameTimerId == 0) {
+        frameTimerId = StartTimer(window, kFrameTimerId, kFrameTimerPeriodMs);
+    }
+    if (dropTimerId == 0) {
+        dropTimerId = StartTimer(window, kDropTimerId, kDropTimerPeriodMs);
     }
 }
 
-void SaverSession::Stop() {
+void SaverSession::StopTimers() {
+    // The drop timer first, then the frame timer, as at the end.
     if (dropTimerId != 0) {
         KillTimer(window, dropTimerId);
         dropTimerId = 0;
@@ -104,11 +140,50 @@ void SaverSession::Stop() {
         KillTimer(window, frameTimerId);
         frameTimerId = 0;
     }
+}
+
+void SaverSession::Stop() {
+    StopTimers();
+    displayPowerNotice.Unregister();
     presenter.Release();
     outputSurface.Release();
     backgroundSurface.Release();
     waterSurfaceA.Release();
     waterSurfaceB.Release();
+    startPicture.Release();
+    fieldReady = false;
+}
+
+void SaverSession::OnDisplayPower(DisplayPower power) {
+    // Dimmed still shows the screen.
+    const bool off = power == DisplayPower::Off;
+    if (off == displayOff) {
+        return;
+    }
+    displayOff = off;
+    if (off) {
+        StopTimers();
+        return;
+    }
+    // What the screen showed while it was dark is unknown.
+    presenter.PresentWholeNext();
+    StartTimers();
+}
+
+void SaverSession::OnDisplayChange() {
+    if (startPicture.pixels == nullptr) {
+        return;
+    }
+    StopTimers();
+    ReleaseField();
+    if (!MeasureScreen() || !SetUpField(startPicture, startPictureIsSnapshot)) {
+        ReleaseField();
+        return;
+    }
+    SeedRain();
+    SeedRebound();
+    SeedFancy();
+    StartTimers();
 }
 
 void SaverSession::OnTimer(std::uint32_t timerId) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "saver/DisplayPower.h"
 #include "saver/SaverSession.h"
 #include "saver/framework/ScreenSaverFramework.h"
 
@@ -45,6 +46,22 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
                 session->OnTimer(static_cast<std::uint32_t>(wParam));
             }
             break;
+        case WM_POWERBROADCAST: {
+            DisplayPower power = DisplayPower::On;
+            if (session != nullptr && DecodeDisplayPower(wParam, lParam, power)) {
+                session->OnDisplayPower(power);
+            }
+            break;
+        }
+        case WM_DISPLAYCHANGE: {
+            // The framework moves the full-screen window over the new screen first; the water
+            // then starts again at the window's new size.
+            const LRESULT result = DefScreenSaverProc(window, message, wParam, lParam);
+            if (session != nullptr) {
+                session->OnDisplayChange();
+            }
+            return result;
+        }
         default:
             break;
     }

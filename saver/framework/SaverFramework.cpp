@@ -119,6 +119,13 @@ LRESULT CALLBACK RealScreenSaverProc(HWND window, UINT message, WPARAM wParam, L
     return ScreenSaverProc(window, message, wParam, lParam);
 }
 
+// The full-screen window over every monitor, as the display is now.
+void CoverVirtualScreen(HWND window) {
+    const PixelRect desktop = VirtualScreenRect();
+    SetWindowPos(window, HWND_TOPMOST, desktop.left, desktop.top, desktop.right - desktop.left,
+                 desktop.bottom - desktop.top, SWP_NOACTIVATE);
+}
+
 int RunMessageLoop() {
     MSG message{};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -282,6 +289,12 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
                 if (LOWORD(wParam) == WA_INACTIVE) {
                     RequestClose(window);
                 }
+                break;
+            case WM_DISPLAYCHANGE:
+                // A new resolution or monitor layout: the saver covers the new screen, and a
+                // pointer that the change moved (kept inside a smaller screen) rests where it is.
+                CoverVirtualScreen(window);
+                RememberCursor();
                 break;
             case WM_SYSCOMMAND:
                 // No second saver and no task switching while this one runs.

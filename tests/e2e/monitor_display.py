@@ -2,7 +2,8 @@
 
 Wine's X11 driver sees the monitors of `xrandr --setmonitor` through Xinerama when its UseXRandR
 is off; Xvfb must run with -noreset, or it resets (and forgets the monitors) when its last
-client leaves. Everything started here has its output sent nowhere and is ended on exit.
+client leaves. With no monitors and the driver's defaults it is one screen whose mode xrandr
+changes. Everything started here has its output sent nowhere and is ended on exit.
 """
 import os
 import subprocess
@@ -21,8 +22,9 @@ class Monitor:
 
 
 class MonitorDisplay:
-    def __init__(self, width, height, monitors, prefix, keeper):
+    def __init__(self, width, height, monitors, prefix, keeper, x11_driver=(('UseXRandR', 'N'),)):
         self.width, self.height, self.monitors = width, height, monitors
+        self.x11_driver = x11_driver
         self.prefix, self.keeper = prefix, keeper
         self.xvfb = self.keeper_process = None
         self.saved = {}
@@ -62,7 +64,7 @@ class MonitorDisplay:
                             'screen' if monitor.primary else 'none'],
                            check=True, timeout=10, **QUIET)
         # The X11 driver reads its settings and the monitors when the server starts.
-        harness.prepare_prefix(self.prefix, ('UseXRandR', 'N'))
+        harness.prepare_prefix(self.prefix, *self.x11_driver)
         subprocess.run(['wineserver', '-p'], timeout=30, **QUIET)
         self.keeper_process = harness.start_keeper(self.keeper)
 

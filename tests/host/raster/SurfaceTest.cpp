@@ -141,6 +141,30 @@ TEST(SurfaceRelease, EmptiesAndMayBeRepeated) {
     ExpectEmpty(surface);
 }
 
+// The session keeps the picture it started with: the raster moves whole, the old one is freed
+// (AddressSanitizer sees a leak or a double free), and the source is left empty.
+TEST(SurfaceTakeOver, MovesTheRasterAndEmptiesTheSource) {
+    Surface source;
+    ASSERT_TRUE(source.Create(6, 3));
+    source.Clear(0x1234);
+    source.x = 2;
+    const std::uint8_t* raster = source.pixels;
+    Surface kept;
+    ASSERT_TRUE(kept.Create(9, 9));
+    kept.TakeOver(source);
+    ExpectEmpty(source);
+    EXPECT_EQ(kept.pixels, raster);
+    EXPECT_EQ(kept.width, 6);
+    EXPECT_EQ(kept.height, 3);
+    EXPECT_EQ(kept.stride, SurfaceStride(6));
+    EXPECT_EQ(kept.x, 2);
+    EXPECT_EQ(kept.Row(2)[5], 0x1234);
+    kept.TakeOver(kept);
+    EXPECT_EQ(kept.pixels, raster);
+    kept.TakeOver(source);
+    ExpectEmpty(kept);
+}
+
 TEST(SurfaceEmpty, ClearAndCopiesDoNothing) {
     Surface empty;
     empty.Clear(0x1111);

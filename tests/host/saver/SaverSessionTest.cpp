@@ -19,12 +19,17 @@ TEST(SaverSessionConstruction, HoldsTheWindowAndNothingElse) {
     HWND window = reinterpret_cast<HWND>(0x1234);
     SaverSession session(window);
     EXPECT_EQ(session.window, window);
-    for (const Surface* surface : {&session.outputSurface, &session.backgroundSurface,
-                                   &session.waterSurfaceA, &session.waterSurfaceB}) {
+    for (const Surface* surface :
+         {&session.outputSurface, &session.backgroundSurface, &session.waterSurfaceA,
+          &session.waterSurfaceB, &session.startPicture}) {
         EXPECT_EQ(surface->pixels, nullptr);
         EXPECT_EQ(surface->width, 0);
         EXPECT_EQ(surface->blit, &ClippedCopy);
     }
+    // Nothing registered, the display counts as on, no field to run.
+    EXPECT_FALSE(session.displayPowerNotice.Registered());
+    EXPECT_FALSE(session.displayOff);
+    EXPECT_FALSE(session.fieldReady);
     const std::int32_t numbers[] = {
         session.screenWidth,  session.screenHeight, session.fieldWidth, session.fieldHeight,
         session.rainCount,    session.walkerCount,  session.walkerStep, session.fancyMode,

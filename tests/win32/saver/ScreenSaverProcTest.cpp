@@ -8,13 +8,16 @@
 #include "background/BackgroundSources.h"
 #include "background/FitBackground.h"
 #include "background/SourceOrder.h"
+#include "effects/RandomGenerator.h"
 #include "saver/SaverSession.h"
 #include "saver/ScreenSaverProc.h"
 #include "saver/framework/ScreenSaverFramework.h"
 #include "settings/SaverSettings.h"
 #include "tests/win32/background/PictureFiles.h"
 #include "tests/win32/background/ProcessResources.h"
+#include "tests/win32/support/PowerSettings.h"
 #include "tests/win32/support/WindowPixels.h"
+#include "water/WaterField.h"
 
 namespace {
 
@@ -102,6 +105,20 @@ std::set<WPARAM> TimerIdsWithin(HWND window, DWORD milliseconds) {
 std::uint16_t WordAt(HWND window, int x, int y) {
     const COLORREF colour = PixelAt(window, x, y);
     return Rgb565({GetRValue(colour), GetGValue(colour), GetBValue(colour)});
+}
+
+// Delivers the display's power state to the window as the system does on Windows 8 and later.
+void SendDisplayPower(HWND window, DWORD state) {
+    std::vector<unsigned char> setting = PowerSetting(kConsoleDisplayStateSetting, state);
+    SendMessageA(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
+                 reinterpret_cast<LPARAM>(setting.data()));
+}
+constexpr DWORD kDisplayOff = 0;
+constexpr DWORD kDisplayOn = 1;
+constexpr DWORD kDisplayDimmed = 2;
+
+std::vector<std::uint8_t> Raster(const Surface& surface) {
+    return {surface.pixels, surface.pixels + surface.stride * surface.height};
 }
 
 class ScreenSaverProcTest : public testing::Test {
@@ -500,6 +517,221 @@ TEST_F(ScreenSaverProcTest, APreviewSizedWindowShowsMovingWater) {
             EXPECT_NE(frames[i], frames[i - 1]) << "frames " << i - 1 << " and " << i;
         }
     }
+}
+
+// While the display is off nothing runs: no timer, no drop, no pass, no present, no draw for a
+// sound; dimmed it still shows, so everything goes on.
+TEST_F(ScreenSaverProcTest, WhileTheDisplayIsOffNoTickRunsAndDimmedGoesOn) {
+    StoreNumber("Tarnwick Style", 7);
+    StoreNumber("Sound Effects", 0);
+    HWND window = Make(kProcClass, 96, GetSystemMetrics(SM_CYSCREEN));
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->settings.effectMask, 7u);
+    EXPECT_TRUE(session->displayPowerNotice.Registered());
+    for (int tick = 0; tick < 10; ++tick) {
+        SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+    }
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+
+    SendDisplayPower(window, kDisplayDimmed);
+    EXPECT_EQ(TimerIdsWithin(window, 200), (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
+    const std::uint64_t draws = RandomDrawCount();
+    SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+    EXPECT_GT(RandomDrawCount(), draws) << "the rain draws in every drop tick";
+
+    SendDisplayPower(window, kDisplayOff);
+    EXPECT_EQ(session->frameTimerId, 0u);
+    EXPECT_EQ(session->dropTimerId, 0u);
+    EXPECT_FALSE(KillTimer(window, kFrameTimerId));
+    EXPECT_FALSE(KillTimer(window, kDropTimerId));
+    EXPECT_TRUE(TimerIdsWithin(window, 200).empty());
+    const std::vector<std::uint8_t> heightsA = Raster(session->waterSurfaceA);
+    const std::vector<std::uint8_t> heightsB = Raster(session->waterSurfaceB);
+    const std::vector<std::uint8_t> output = Raster(session->outputSurface);
+    const std::uint64_t asleep = RandomDrawCount();
+    PaintClient(window, kPainted);
+    for (int tick = 0; tick < 10; ++tick) {
+        SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+        SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    }
+    SendDisplayPower(window, kDisplayOff);
+    EXPECT_EQ(RandomDrawCount(), asleep);
+    EXPECT_EQ(Raster(session->waterSurfaceA), heightsA);
+    EXPECT_EQ(Raster(session->waterSurfaceB), heightsB);
+    EXPECT_EQ(Raster(session->outputSurface), output);
+    EXPECT_EQ(PixelAt(window, 40, 40), kPainted);
+
+    // Back on: the timers run again over the water as it stood.
+    SendDisplayPower(window, kDisplayOn);
+    EXPECT_EQ(session->frameTimerId, kFrameTimerId);
+    EXPECT_EQ(session->dropTimerId, kDropTimerId);
+    EXPECT_EQ(Raster(session->waterSurfaceA), heightsA);
+    EXPECT_EQ(Raster(session->waterSurfaceB), heightsB);
+    EXPECT_EQ(TimerIdsWithin(window, 200), (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
+    SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+    EXPECT_GT(RandomDrawCount(), asleep);
+    DestroyWindow(window);
+    EXPECT_EQ(ActiveSession(), nullptr);
+}
+
+// Still water presents nothing after its first frame; the first frame after the display comes
+// back draws the whole window, whatever the screen showed while it was dark.
+TEST_F(ScreenSaverProcTest, TheFirstFrameAfterTheDisplayComesBackDrawsTheWholeWindow) {
+    StoreNumber("Tarnwick Style", 0);
+    HWND window = Make(kProcClass, 40, 30);
+    ASSERT_NE(ActiveSession(), nullptr);
+    TimerIdsWithin(window, 60);
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    ASSERT_EQ(WordAt(window, 20, 15), kPictureWord);
+    PaintClient(window, kPainted);
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    ASSERT_EQ(PixelAt(window, 20, 15), kPainted);
+
+    SendDisplayPower(window, kDisplayOff);
+    SendDisplayPower(window, kDisplayOn);
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    EXPECT_EQ(WordAt(window, 0, 0), kPictureWord);
+    EXPECT_EQ(WordAt(window, 20, 15), kPictureWord);
+    EXPECT_EQ(WordAt(window, 39, 29), kPictureWord);
+}
+
+// A session that never started has nothing to run when the display comes back.
+TEST_F(ScreenSaverProcTest, AnIdleSessionStaysIdleWhenTheDisplayComesBack) {
+    StoreText("BG File Name", scratch_.Path() + "missing.bmp");
+    HWND window = Make(kProcClass, 40, 30);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    SendDisplayPower(window, kDisplayOff);
+    SendDisplayPower(window, kDisplayOn);
+    SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
+    EXPECT_EQ(session->frameTimerId, 0u);
+    EXPECT_EQ(session->dropTimerId, 0u);
+    EXPECT_TRUE(TimerIdsWithin(window, 120).empty());
+}
+
+// The full-screen window, moved over a new screen by the framework, starts its water again at
+// the new size over the picture it started with, fitted as at start. The preview keeps no
+// picture and ignores the change.
+TEST_F(ScreenSaverProcTest, ADisplayChangeRestartsTheWaterAtTheWindowsNewSize) {
+    WriteBytes(picturePath_, BmpBytes(64, 48, [](std::int32_t column, std::int32_t row) {
+                   return ExpandRgb565(PatternWord(column, row));
+               }));
+    Surface picture;
+    ASSERT_TRUE(LoadPictureFile(picture, picturePath_.c_str()));
+    StoreNumber("Tarnwick Style", 7);
+    StoreNumber("Sound Effects", 0);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    HWND window = Make(kProcClass, 301, screenHeight);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->startPicture.width, 64);
+    const std::uint8_t* kept = session->startPicture.pixels;
+    for (int tick = 0; tick < 20; ++tick) {
+        SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+    }
+    // The file goes: the change fits what was obtained at start.
+    DeleteFileA(picturePath_.c_str());
+
+    struct Case {
+        int width, height;
+        bool displayOff;
+    };
+    for (const Case& c : {Case{517, screenHeight, false}, Case{200, screenHeight + 40, true},
+                          Case{301, screenHeight, false}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        if (c.displayOff) {
+            SendDisplayPower(window, kDisplayOff);
+        }
+        SetWindowPos(window, nullptr, 0, 0, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(c.width, c.height));
+        ASSERT_EQ(session->fieldWidth, FieldWidthFor(c.width));
+        ASSERT_EQ(session->fieldHeight, c.height);
+        Surface expected;
+        Surface expectedOutput;
+        ASSERT_TRUE(FitBackground(picture, expected, expectedOutput, session->fieldWidth,
+                                  session->fieldHeight));
+        EXPECT_EQ(Raster(session->backgroundSurface), Raster(expected));
+        EXPECT_EQ(Raster(session->outputSurface), Raster(expected));
+        for (const Surface* water : {&session->waterSurfaceA, &session->waterSurfaceB}) {
+            ASSERT_EQ(water->width, session->fieldWidth);
+            ASSERT_EQ(water->height, c.height);
+            EXPECT_EQ(Raster(*water), std::vector<std::uint8_t>(
+                                          static_cast<std::size_t>(water->stride * c.height), 0));
+        }
+        EXPECT_EQ(TheWaterField().width, session->fieldWidth);
+        EXPECT_EQ(TheWaterField().current,
+                  reinterpret_cast<std::int16_t*>(session->waterSurfaceA.pixels));
+        EXPECT_EQ(session->startPicture.pixels, kept);
+        EXPECT_EQ(session->settings.effectMask, 7u);
+        if (c.displayOff) {
+            EXPECT_EQ(session->frameTimerId, 0u);
+            EXPECT_TRUE(TimerIdsWithin(window, 120).empty());
+            SendDisplayPower(window, kDisplayOn);
+        }
+        EXPECT_EQ(TimerIdsWithin(window, 200), (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
+        // Drops land and frames show at the new size.
+        for (int tick = 0; tick < 10; ++tick) {
+            SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+        }
+        SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+        EXPECT_NE(Raster(session->outputSurface), Raster(expected));
+    }
+    DestroyWindow(window);
+    EXPECT_EQ(ActiveSession(), nullptr);
+}
+
+TEST_F(ScreenSaverProcTest, APreviewIgnoresADisplayChange) {
+    HWND window = Make(kProcClass, 152, 112);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->startPicture.pixels, nullptr);
+    const std::uint8_t* background = session->backgroundSurface.pixels;
+    SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+    EXPECT_EQ(session->fieldWidth, 152);
+    EXPECT_EQ(session->fieldHeight, 112);
+    EXPECT_EQ(session->backgroundSurface.pixels, background);
+    EXPECT_EQ(session->frameTimerId, kFrameTimerId);
+}
+
+// A size the field cannot be made at (too little memory for its rasters) leaves no timer and no
+// raster, and ticks find nothing to run; a later change to a size that fits runs again.
+TEST_F(ScreenSaverProcTest, ASizeTheFieldCannotBeMadeAtLeavesNothingRunning) {
+    StoreNumber("Tarnwick Style", 7);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    HWND window = Make(kProcClass, 64, screenHeight);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    ShowWindow(window, SW_HIDE);
+    SetWindowPos(window, nullptr, 0, 0, 30000, 30000, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(window, &client);
+    ASSERT_GE(client.right * client.bottom, 20000 * 20000) << "the window kept a smaller size";
+    SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(30000, 30000));
+    EXPECT_EQ(session->frameTimerId, 0u);
+    EXPECT_EQ(session->dropTimerId, 0u);
+    EXPECT_EQ(session->fieldWidth, 0);
+    for (const Surface* surface : {&session->outputSurface, &session->backgroundSurface,
+                                   &session->waterSurfaceA, &session->waterSurfaceB}) {
+        EXPECT_EQ(surface->pixels, nullptr);
+    }
+    EXPECT_EQ(TheWaterField().current, nullptr);
+    EXPECT_TRUE(TimerIdsWithin(window, 120).empty());
+    SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    SendDisplayPower(window, kDisplayOff);
+    SendDisplayPower(window, kDisplayOn);
+    EXPECT_EQ(session->frameTimerId, 0u);
+
+    SetWindowPos(window, nullptr, 0, 0, 64, screenHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(64, screenHeight));
+    EXPECT_EQ(session->fieldWidth, 64);
+    EXPECT_EQ(session->frameTimerId, kFrameTimerId);
+    EXPECT_EQ(session->dropTimerId, kDropTimerId);
+    ShowWindow(window, SW_SHOWNA);
+    SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
 }
 
 }  // namespace

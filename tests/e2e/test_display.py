@@ -1,0 +1,154 @@
+"""The display under a running saver: it sleeps and wakes, it changes its resolution.
+
+Wine tells a window neither (it has no display power, and it updates its screen after an xrandr
+change without a WM_DISPLAYCHANGE), so tools/SaverNotice.cpp delivers what Windows would, to the
+running saver's window. The display is a private Xvfb (-noreset) started at 1920 x 1080, whose
+one output xrandr switches to 1366 x 768 and back; a prefix of its own, with the X11 driver's
+XRandR on.
+"""
+import os
+import subprocess
+import tempfile
+import time
+
+import harness
+from harness import SaverTestCase, store, wait_until, wine_path, xdotool
+from monitor_display import MonitorDisplay
+from test_backgrounds import PICTURE_HEIGHT, PICTURE_WIDTH, block_word, fitted_index, words
+
+LARGE = (1920, 1080)
+SMALL = (1366, 768)
+SMALL_MODE = '1366x768'
+# The modeline of `cvt 1366 768`: Xvfb accepts any timing for a mode of its one output.
+SMALL_MODELINE = ['85.25', '1366', '1440', '1576', '1784', '768', '771', '781', '798', '-hsync',
+                  '+vsync']
+
+
+def switch_to(size):
+    mode = '%dx%d' % size
+    subprocess.run(['xrandr', '--output', 'screen', '--mode', mode, '--fb', mode], check=True,
+                   timeout=harness.TOOL_TIMEOUT)
+    if not wait_until(lambda: harness.screen_size() == size, 10, 0.1):
+        raise RuntimeError('the screen did not change to ' + mode)
+
+
+def notice(*arguments):
+    """Delivers a system notice to the running saver (saver_notice, beside the window probe)."""
+    tool = os.path.join(os.path.dirname(harness.ARGS.probe), 'saver_notice.exe')
+    return harness.run_wine(tool, *arguments, timeout=30).returncode
+
+
+def field_width(width):
+    return (width + 3) // 4 * 4
+
+
+class DisplayTests(SaverTestCase):
+    @classmethod
+    def setUpClass(cls):
+        build = os.path.dirname(harness.ARGS.saver)
+        cls.display = MonitorDisplay(LARGE[0], LARGE[1], (),
+                                     os.path.join(build, 'wineprefix-display'),
+                                     harness.ARGS.keeper, x11_driver=())
+        cls.display.__enter__()
+        subprocess.run(['xrandr', '--newmode', SMALL_MODE] + SMALL_MODELINE, check=True,
+                       timeout=harness.TOOL_TIMEOUT)
+        subprocess.run(['xrandr', '--addmode', 'screen', SMALL_MODE], check=True,
+                       timeout=harness.TOOL_TIMEOUT)
+        cls.folder = tempfile.mkdtemp(prefix='tarnwick-e2e-')
+        cls.picture = os.path.join(cls.folder, 'blocks.bmp')
+        harness.write_bmp(cls.picture, PICTURE_WIDTH, PICTURE_HEIGHT, block_word)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.__exit__(None, None, None)
+
+    def setUp(self):
+        super().setUp()
+        harness.use_picture(self.picture)
+        switch_to(LARGE)
+        xdotool('mousemove', '600', '400')
+
+    def tearDown(self):
+        super().tearDown()
+        harness.clear_settings()
+
+    def run_saver(self):
+        saver = self.start('/s')
+        self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2), 'no saver window')
+        time.sleep(1.5)
+        return saver
+
+    def end(self, saver):
+        self.assertTrue(saver.running(), 'the saver closed on its own')
+        xdotool('mousemove_relative', '--', '50', '0')
+        self.assertEqual(saver.exit_code_within(3), 0)
+
+    def shot(self, what):
+        return harness.screenshot('display_' + what)
+
+    def test_a_grown_screen_is_covered_and_the_picture_fitted_to_it_anew(self):
+        switch_to(SMALL)
+        saver = self.run_saver()
+        switch_to(LARGE)
+        # What Wine leaves: the old window over the top left corner only.
+        self.assertEqual(harness.saver_windows()[0]['rect'], (0, 0) + SMALL)
+        self.shot('grown_uncovered')
+        self.assertEqual(notice('layout'), 0)
+        self.assertEqual(harness.saver_windows()[0]['rect'], (0, 0) + LARGE)
+        time.sleep(0.5)
+        width, height, shown = words(self.shot('grown_covered'))
+        self.assertEqual((width, height), LARGE)
+        columns = [fitted_index(x, field_width(width), PICTURE_WIDTH) for x in range(width)]
+        expected = [block_word(column, fitted_index(y, height, PICTURE_HEIGHT))
+                    for y in range(height) for column in columns]
+        wrong = [i for i, (a, b) in enumerate(zip(shown, expected)) if a != b]
+        self.assertFalse(wrong, '%d pixels differ, the first at (%d, %d)' % (
+            len(wrong), wrong[0] % width, wrong[0] // width) if wrong else '')
+        self.end(saver)
+
+    def test_the_snapshot_taken_at_start_covers_the_grown_screen(self):
+        switch_to(SMALL)
+        harness.paint_root()
+        _, _, desktop = words(self.shot('snapshot_desktop'))
+        store('Snapshot', 1)
+        saver = self.run_saver()
+        switch_to(LARGE)
+        self.assertEqual(notice('layout'), 0)
+        time.sleep(0.5)
+        width, height, shown = words(self.shot('snapshot_covered'))
+        # The 1366 x 768 snapshot stretched over the whole screen, never a capture of the saver.
+        columns = [fitted_index(x, field_width(width), SMALL[0]) for x in range(width)]
+        rows = [fitted_index(y, height, SMALL[1]) for y in range(height)]
+        expected = [desktop[row * SMALL[0] + column] for row in rows for column in columns]
+        same = sum(1 for a, b in zip(shown, expected) if a == b)
+        # Wine's capture and ImageMagick's reading of the root differ along the pattern's edges.
+        self.assertGreater(same / len(expected), 0.85)
+        self.end(saver)
+
+    def test_frames_stop_while_the_display_is_off_and_start_again(self):
+        store('Tarnwick Style', 7)
+        saver = self.run_saver()
+        self.assertNotEqual(harness.screen_pixels('power_on_a'), harness.screen_pixels('power_on_b'),
+                            'the water does not move')
+        self.assertEqual(notice('display', 'off'), 0)
+        time.sleep(0.3)
+        first = harness.screen_pixels('power_off_a')
+        time.sleep(1)
+        self.assertEqual(first, harness.screen_pixels('power_off_b'), 'frames went on')
+        # Dimmed still shows the screen: the water moves.
+        self.assertEqual(notice('display', 'dimmed'), 0)
+        time.sleep(0.3)
+        dimmed = harness.screen_pixels('power_dimmed')
+        time.sleep(0.5)
+        self.assertNotEqual(dimmed, harness.screen_pixels('power_dimmed_b'))
+        self.assertEqual(notice('display', 'off'), 0)
+        self.assertEqual(notice('display', 'on'), 0)
+        time.sleep(0.3)
+        back = harness.screen_pixels('power_back_a')
+        time.sleep(0.5)
+        self.assertNotEqual(back, harness.screen_pixels('power_back_b'), 'frames did not start')
+        self.end(saver)
+
+
+if __name__ == '__main__':
+    harness.main('--keeper')
