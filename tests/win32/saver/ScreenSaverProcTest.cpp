@@ -596,10 +596,10 @@ TEST_F(ScreenSaverProcTest, TheFirstFrameAfterTheDisplayComesBackDrawsTheWholeWi
     EXPECT_EQ(WordAt(window, 39, 29), kPictureWord);
 }
 
-// A session that never started has nothing to run when the display comes back.
+// A session that never started (a window too large for memory) has nothing to run when the
+// display comes back.
 TEST_F(ScreenSaverProcTest, AnIdleSessionStaysIdleWhenTheDisplayComesBack) {
-    StoreText("BG File Name", scratch_.Path() + "missing.bmp");
-    HWND window = Make(kProcClass, 40, 30);
+    HWND window = Make(kProcClass, 30000, 30000);
     SaverSession* session = ActiveSession();
     ASSERT_NE(session, nullptr);
     SendDisplayPower(window, kDisplayOff);
