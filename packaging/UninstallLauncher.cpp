@@ -15,6 +15,9 @@ constexpr char kUninstallerName[] = "Uninstall.dat";
 constexpr char kCopyName[] = "Uninstall.exe";
 // The uninstaller's own exit code for a run that changed nothing.
 constexpr DWORD kAborted = 2;
+// Its code, and the system's error, for a run without administrator rights (the headers of older
+// systems lack the name).
+constexpr DWORD kElevationRequired = 740;
 // The longest command line CreateProcess takes.
 constexpr std::size_t kCommandLineLength = 32768;
 
@@ -103,7 +106,8 @@ DWORD RunAndWait(char* commandLine, const char* folder) {
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, folder,
                         &startup, &process)) {
-        return kAborted;
+        // Not elevated, the uninstaller cannot start: the code it gives without the rights.
+        return GetLastError() == kElevationRequired ? kElevationRequired : kAborted;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = kAborted;
