@@ -15,6 +15,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/packaging/UninstallLauncher.rc
     OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/UninstallLauncher.manifest;${PROJECT_BINARY_DIR}/resources/generated/TarnwickScreensaver.ico")
 set_target_properties(UninstallLauncher PROPERTIES OUTPUT_NAME Uninstall
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+
 # Notepad on older Windows shows a file without carriage returns as one line.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/ReadMe.txt.in ${PROJECT_BINARY_DIR}/packaging/ReadMe.txt
                @ONLY NEWLINE_STYLE CRLF)
