@@ -1,6 +1,21 @@
 # The packages a user downloads (cmake --build --preset win32 --target package): an installer
 # made by NSIS from packaging/NSIS.template.in, and a zip of the bare program with a read-me.
 install(TARGETS TarnwickScreensaver RUNTIME DESTINATION .)
+
+# The installer's Uninstall.exe (packaging/UninstallLauncher.cpp), which runs the uninstaller and
+# ends with its exit code. Not installed: only the installer holds it, not the zip.
+add_executable(UninstallLauncher WIN32 ${PROJECT_SOURCE_DIR}/packaging/UninstallLauncher.cpp
+               ${PROJECT_SOURCE_DIR}/packaging/UninstallLauncher.rc)
+tarnwick_program_code(UninstallLauncher)
+target_link_options(UninstallLauncher PRIVATE -static)
+add_dependencies(UninstallLauncher tarnwick_assets)
+target_include_directories(UninstallLauncher PRIVATE ${PROJECT_BINARY_DIR}/resources/generated
+                           ${PROJECT_SOURCE_DIR}/packaging)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/packaging/UninstallLauncher.rc PROPERTIES
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/UninstallLauncher.manifest;${PROJECT_BINARY_DIR}/resources/generated/TarnwickScreensaver.ico")
+set_target_properties(UninstallLauncher PROPERTIES OUTPUT_NAME Uninstall
+                      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+
 # Notepad on older Windows shows a file without carriage returns as one line.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/ReadMe.txt.in ${PROJECT_BINARY_DIR}/packaging/ReadMe.txt
                @ONLY NEWLINE_STYLE CRLF)
@@ -26,6 +41,7 @@ set(CPACK_NSIS_PACKAGE_NAME ${TARNWICK_PRODUCT})
 set(CPACK_NSIS_DISPLAY_NAME ${TARNWICK_PRODUCT})
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 set(CPACK_TARNWICK_PROGRAM TarnwickScreensaver.scr)
+set(CPACK_TARNWICK_UNINSTALL_LAUNCHER ${PROJECT_BINARY_DIR}/packaging/Uninstall.exe)
 set(CPACK_TARNWICK_ICON ${PROJECT_BINARY_DIR}/resources/generated/TarnwickScreensaver.ico)
 set(CPACK_TARNWICK_COPYRIGHT ${TARNWICK_COPYRIGHT})
 set(CPACK_TARNWICK_FOUR_PART_VERSION ${PROJECT_VERSION}.0)

@@ -14,6 +14,7 @@
 #include "platform/WideText.h"
 #include "resources/ResourceIds.h"
 #include "saver/framework/ScreenSaverFramework.h"
+#include "settings/DialogBanner.h"
 #include "settings/SaverSettings.h"
 
 namespace {
@@ -165,6 +166,7 @@ class SettingsDialog {
     // The path field as it read once the dialog had filled it: while it reads the same, OK
     // leaves the stored "BG File Name" exactly as it was.
     SaverSettings opened;
+    DialogBanner banner;
 };
 
 void SettingsDialog::OnInitDialog(HWND dialog) {
@@ -197,6 +199,8 @@ void SettingsDialog::OnInitDialog(HWND dialog) {
              MirroredOnSlider(dialog, IDC_WAVE_DEPTH, settings.waveDepth));
     SendItem(dialog, IDC_DROP_SIZE, TBM_SETPOS, TRUE, settings.dropSize);
     SendItem(dialog, IDC_DROP_WEIGHT, TBM_SETPOS, TRUE, settings.dropWeight / kDropWeightUnit);
+
+    banner.ScaleTo(GetDlgItem(dialog, IDC_BANNER), WindowDpi(dialog));
 
     // Last, so that the skinner finds every control in its state.
     if (UsesControlSkinner()) {
@@ -232,10 +236,11 @@ INT_PTR SettingsDialog::OnCommand(HWND dialog, WPARAM wParam) {
     }
 }
 
-void SettingsDialog::OnDestroy(HWND) {
+void SettingsDialog::OnDestroy(HWND dialog) {
     if (UsesControlSkinner()) {
         ControlSkinner::Apply(nullptr, 0);
     }
+    banner.Restore(GetDlgItem(dialog, IDC_BANNER));
 }
 
 void SettingsDialog::ChooseBackground(HWND dialog, std::uint32_t snapshot,

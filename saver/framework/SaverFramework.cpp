@@ -177,16 +177,26 @@ int RunFullScreen(HINSTANCE instance) {
     return 0;
 }
 
-// The host may go away without destroying our child (it lives in another process), so the
-// preview watches it.
-void CALLBACK WatchPreviewHost(HWND, UINT, UINT_PTR, DWORD) {
-    if (!IsWindow(previewHost) && hMainWindow != nullptr && IsWindow(hMainWindow)) {
-        DestroyWindow(hMainWindow);
+// The host may go away without destroying our child (it lives in another process). Killed, it
+// takes its windows and ours with them, and no WM_DESTROY reaches us; so the preview watches both.
+void CALLBACK WatchPreviewHost(HWND, UINT, UINT_PTR watch, DWORD) {
+    if (IsWindow(previewHost) && IsWindow(hMainWindow)) {
+        return;
     }
+    KillTimer(nullptr, watch);
+    if (IsWindow(hMainWindow)) {
+        DestroyWindow(hMainWindow);
+        return;
+    }
+    // Already gone: the procedure still gets its WM_DESTROY, to free what the window owned, and
+    // the default handling ends the run.
+    RealScreenSaverProc(hMainWindow, WM_DESTROY, 0, 0);
 }
 
 int RunPreview(HINSTANCE instance, HWND host) {
-    if (!IsWindow(host) || !RegisterSaverClass(instance)) {
+    // A child of the desktop window would be a bare window over the whole screen that nothing
+    // closes: no host shows a preview there.
+    if (!IsWindow(host) || host == GetDesktopWindow() || !RegisterSaverClass(instance)) {
         return 0;
     }
     RECT client{};

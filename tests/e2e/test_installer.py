@@ -16,6 +16,9 @@ PROGRAM = 'TarnwickScreensaver.scr'
 UNINSTALL_KEY = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick Screensaver'
 DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
 SETUP_TITLE = 'Tarnwick Screensaver Setup'
+# NSIS's caption of the uninstaller's window ends in a blank; its questions' does not.
+UNINSTALL_TITLE = 'Tarnwick Screensaver Uninstall '
+QUESTION_TITLE = UNINSTALL_TITLE.strip()
 # What a silent run reports when it could not do its work (NSIS's exit code for an abort).
 ABORTED = 2
 
@@ -80,16 +83,23 @@ class Packages(SaverTestCase):
     def install(self):
         return quiet('wine', harness.ARGS.installer, '/S')
 
-    def uninstall(self):
-        """Runs the registered quiet uninstall command; waits for the uninstaller to finish."""
-        command = values(UNINSTALL_KEY)['QuietUninstallString']
+    def run_registered(self, name):
+        """Runs the uninstall command registered as name and returns its exit code."""
+        command = values(UNINSTALL_KEY)[name]
         self.assertTrue(command.startswith('"'), command)
         program, arguments = command[1:].split('"', 1)
-        self.assertEqual(quiet('wine', program, *arguments.split()), 0)
-        # The uninstaller runs from a copy of itself so that it can delete the original; the
-        # program started returns at once.
-        self.assertTrue(wait_until(lambda: values(UNINSTALL_KEY) is None, 30, interval=0.2),
-                        'the uninstaller did not finish')
+        return quiet('wine', program, *arguments.split())
+
+    def uninstall(self):
+        """Runs the registered quiet uninstall command, which has done its work when it ends."""
+        self.assertEqual(self.run_registered('QuietUninstallString'), 0)
+        self.assertIsNone(values(UNINSTALL_KEY))
+        self.assertFalse(os.path.exists(self.installed))
+
+    def uninstall_folder(self):
+        """The folder of the registered uninstaller, as a path of this machine."""
+        uninstaller = values(UNINSTALL_KEY)['UninstallString'].strip('"')
+        return os.path.dirname(harness.wine_path(uninstaller, '-u'))
 
     def test_zip_holds_the_program_and_a_read_me(self):
         with zipfile.ZipFile(harness.ARGS.zip) as package:
@@ -122,7 +132,8 @@ class Packages(SaverTestCase):
         self.assertEqual(registered['QuietUninstallString'], uninstaller + ' /S')
         self.assertTrue(os.path.exists(harness.wine_path(uninstaller.strip('"'), '-u')))
         size = int(registered['EstimatedSize'], 16)
-        self.assertEqual(size, (os.path.getsize(harness.ARGS.saver) + 1023) // 1024)
+        files = (harness.ARGS.saver, harness.wine_path(uninstaller.strip('"'), '-u'))
+        self.assertEqual(size, sum((os.path.getsize(file) + 1023) // 1024 for file in files))
         chosen = values(DESKTOP_KEY)
         self.assertEqual(chosen.get('SCRNSAVE.EXE', '').lower(), path.lower())
         self.assertEqual(chosen.get('ScreenSaveActive'), '1')
@@ -134,9 +145,10 @@ class Packages(SaverTestCase):
             for j in range(i):
                 self.assertNotEqual(shot, shots[j], 'frames %d and %d are the same' % (j, i))
 
+        folder = self.uninstall_folder()
         self.uninstall()
-        self.assertFalse(os.path.exists(self.installed))
         self.assertFalse(os.path.exists(harness.wine_path(uninstaller.strip('"'), '-u')))
+        self.assertFalse(os.path.exists(folder), 'the uninstaller\'s folder stays')
         chosen = values(DESKTOP_KEY)
         self.assertNotIn('SCRNSAVE.EXE', chosen)
         self.assertEqual(chosen.get('ScreenSaveActive'), '0')
@@ -178,7 +190,6 @@ class Packages(SaverTestCase):
         other = self.windows + '\\system32\\other.scr'
         quiet('wine', 'reg', 'add', DESKTOP_KEY, '/v', 'SCRNSAVE.EXE', '/d', other, '/f')
         self.uninstall()
-        self.assertFalse(os.path.exists(self.installed))
         self.assertEqual(values(DESKTOP_KEY).get('SCRNSAVE.EXE'), other)
 
     def test_a_running_settings_dialog_stops_a_silent_run_until_it_is_closed(self):
@@ -188,8 +199,8 @@ class Packages(SaverTestCase):
             lambda: harness.windows('#32770', 'Tarnwick Screensaver Settings'), 10, interval=0.2))
         # A silent run cannot ask; it waits a few seconds, then fails and says so.
         self.assertEqual(self.install(), ABORTED)
-        # Run in place (_?=, which must stand unquoted, hence the short form of the folder), the
-        # uninstaller's exit code is its own.
+        # Given the folder as uninstallers take it (_?=, which must stand unquoted, hence the short
+        # form of the folder), it fails all the same.
         folder = ntpath.dirname(values(UNINSTALL_KEY)['UninstallString'].strip('"'))
         folder = harness.wine_path(folder, '-s')
         self.assertNotIn(' ', folder)
@@ -202,7 +213,79 @@ class Packages(SaverTestCase):
             program.write(b'changed')
         self.assertEqual(self.install(), 0)
         self.assertTrue(filecmp.cmp(self.installed, harness.ARGS.saver, shallow=False))
+        # A copy run elsewhere with the folder, as callers run uninstallers to learn their exit
+        # code, removes everything too.
+        copy = os.path.join(self.folder, 'Uninstall.exe')
+        shutil.copy(os.path.join(self.uninstall_folder(), 'Uninstall.exe'), copy)
+        self.assertEqual(quiet('wine', copy, '/S', '_?=' + folder), 0)
+        self.assertIsNone(values(UNINSTALL_KEY))
+        self.assertFalse(os.path.exists(self.installed))
+        self.assertFalse(os.path.exists(harness.wine_path(folder, '-u')))
 
+    def assert_installed(self):
+        self.assertTrue(os.path.exists(self.installed))
+        self.assertIsNotNone(values(UNINSTALL_KEY))
+        self.assertTrue(os.path.exists(os.path.join(self.uninstall_folder(), 'Uninstall.exe')))
+        self.assertEqual(values(DESKTOP_KEY).get('SCRNSAVE.EXE', '').lower(),
+                         (self.windows + '\\' + PROGRAM).lower())
+
+    def test_the_uninstall_commands_end_with_their_outcome(self):
+        """While the program runs, the documented command and the registered ones fail and change
+        nothing; once it has ended, each has removed everything by the time it ends."""
+        documented = 'C:\\Program Files\\Tarnwick Screensaver\\Uninstall.exe'
+        program = self.windows + '\\' + PROGRAM
+        # The uninstaller's window would end a running saver (it takes the focus), so the settings
+        # dialog holds the program while the interactive run asks.
+        for run, mode, running in (
+                ('documented', '/s', harness.saver_windows),
+                ('quiet', '/s', harness.saver_windows),
+                ('interactive', '/c',
+                 lambda: harness.windows('#32770', 'Tarnwick Screensaver Settings'))):
+            with self.subTest(run=run):
+                self.assertEqual(self.install(), 0)
+                self.assertEqual(values(UNINSTALL_KEY)['UninstallString'], '"%s"' % documented)
+                folder = self.uninstall_folder()
+                if run == 'documented':
+                    uninstall = lambda: quiet('wine', documented, '/S')
+                elif run == 'quiet':
+                    uninstall = lambda: self.run_registered('QuietUninstallString')
+                else:
+                    uninstall = self.uninstall_interactively
+                holder = self.start(mode, program=program)
+                self.assertTrue(wait_until(running, 10, interval=0.2), 'the program is not up')
+                self.assertEqual(uninstall(), ABORTED)
+                self.assert_installed()
+                holder.kill()
+                self.assertTrue(wait_until(lambda: not running(), 10))
+                self.assertEqual(uninstall(), 0)
+                self.assertIsNone(values(UNINSTALL_KEY))
+                self.assertFalse(os.path.exists(self.installed))
+                self.assertFalse(os.path.exists(folder), 'the uninstaller\'s folder stays')
+                self.assertNotIn('SCRNSAVE.EXE', values(DESKTOP_KEY))
+
+    def uninstall_interactively(self):
+        """Runs the registered uninstall command as the list of programs does and answers with
+        the keyboard: Uninstall, then Cancel if it asks to retry, then Close; its exit code."""
+        uninstall = harness.WineProgram(values(UNINSTALL_KEY)['UninstallString'].strip('"'))
+        try:
+            self.assertTrue(wait_until(lambda: harness.windows('#32770', UNINSTALL_TITLE), 20,
+                                       interval=0.2), 'no uninstaller window')
+            time.sleep(1)
+            press('Return')
+            # A held program makes it ask, after a few seconds, whether to retry.
+            asks = lambda: harness.windows('#32770', QUESTION_TITLE)
+            if wait_until(lambda: asks() or values(UNINSTALL_KEY) is None, 20,
+                          interval=0.3) and asks():
+                harness.screenshot('uninstaller_asks')
+                press('Escape')
+            time.sleep(1)
+            harness.screenshot('uninstaller_done')
+            press('Return')
+            code = uninstall.exit_code_within(20)
+            self.assertIsNotNone(code, 'the uninstaller did not end')
+            return code
+        finally:
+            uninstall.close()
 
 if __name__ == '__main__':
     harness.main('--installer', '--zip', '--keeper', '--prefix', '--version')

@@ -1,5 +1,6 @@
 """The preview mode: a child "Preview" filling the host's 152 x 112 client area."""
 import re
+import signal
 import time
 
 import harness
@@ -35,6 +36,23 @@ class Preview(harness.SaverTestCase):
         self.assertIsNotNone(match, 'the saver outlived its host: %r' % ending)
         self.assertEqual(int(match.group(1)), 0)
         self.assertLess(int(match.group(2)), 2000)
+
+    def test_ends_when_its_host_is_killed(self):
+        # The host dies without destroying its window, as a display settings process killed from
+        # the task manager would: the system takes its windows away, ours with them.
+        host = harness.WineProgram(harness.ARGS.preview_host, '-', '60')
+        self.addCleanup(host.close)
+        announced = harness.wait_until(lambda: re.search(r'^host (\d+)$', host.output(), re.M),
+                                       15)
+        self.assertIsNotNone(announced, 'the preview host reported nothing')
+        saver = self.start('/p', announced.group(1))
+        self.assertTrue(harness.wait_until(lambda: re.search(r'^child ', host.output(), re.M), 15),
+                        'no preview child: %r' % host.output())
+        time.sleep(1)
+        self.assertTrue(saver.running())
+        host.process.send_signal(signal.SIGKILL)
+        host.process.wait()
+        self.assertEqual(saver.exit_code_within(5), 0, 'the saver outlived its killed host')
 
 
 if __name__ == '__main__':

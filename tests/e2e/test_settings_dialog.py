@@ -13,9 +13,34 @@ BROWSE_TITLE = 'Select a picture'
 KEY = r'HKCU\Software\Tarnwick Screensaver'
 
 OK = 1
+BANNER = 1002
 RAIN_EFFECT = 1015
 PICTURE_FILE = 1008
 BROWSE = 1009
+
+DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
+BANNER_SIZE = (385, 80)
+
+
+def banner_bitmap():
+    """The banner bitmap the build made, beside the program."""
+    return os.path.join(os.path.dirname(harness.ARGS.saver), 'resources', 'generated',
+                        'TarnwickBanner.bmp')
+
+
+def pixels(path, crop):
+    """The pixels of a crop 'WxH+X+Y' of a picture as rows of (r, g, b) tuples."""
+    width = int(crop.split('x')[0])
+    data = subprocess.run(['convert', path, '-crop', crop, '+repage', '-depth', '8', 'rgb:-'],
+                          check=True, capture_output=True, timeout=harness.TOOL_TIMEOUT).stdout
+    flat = [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
+    return [flat[i:i + width] for i in range(0, len(flat), width)]
+
+
+def is_water(colour):
+    red, _, blue = colour
+    return blue > red + 40
+
 
 DEFAULTS = {'Tarnwick Style': 7, 'Snapshot': 0, 'Wallpaper': 1, 'Sound Effects': 1,
             'Tarnwick Size': 4, 'Tarnwick Depth': 4, 'Drop Size': 2, 'Drop Weight': 1536}
@@ -116,6 +141,50 @@ class SettingsDialog(SaverTestCase):
                 banner = '300x60+%d+%d' % (left + 10, top + 30)
                 blue = [c for c in harness.colours(shot, banner) if c[2] > c[0] + 80]
                 self.assertGreater(len(blue), 100, 'no blue banner at the top of the dialog')
+                xdotool('key', 'Escape')
+                self.assert_ends(saver)
+
+    def use_dpi(self, dpi):
+        """Shows the dialogs started from now on at dpi; the former setting comes back after."""
+        former = harness.run_wine('reg', 'query', DESKTOP_KEY, '/v', 'LogPixels')
+        if former.returncode == 0:
+            value = int(former.stdout.split('REG_DWORD')[1].split()[0], 16)
+            self.addCleanup(harness.run_wine, 'reg', 'add', DESKTOP_KEY, '/v', 'LogPixels', '/t',
+                            'REG_DWORD', '/d', str(value), '/f', check=True)
+        else:
+            self.addCleanup(harness.run_wine, 'reg', 'delete', DESKTOP_KEY, '/v', 'LogPixels',
+                            '/f')
+        harness.run_wine('reg', 'add', DESKTOP_KEY, '/v', 'LogPixels', '/t', 'REG_DWORD', '/d',
+                         str(dpi), '/f', check=True)
+
+    def test_the_banner_fills_its_control_at_every_dpi(self):
+        """At 96 DPI the banner is the bitmap itself; at 120 and 144 it is the bitmap scaled with
+        the DPI, smoothly, filling its control to the right and bottom edges."""
+        original = pixels(banner_bitmap(), '%dx%d+0+0' % BANNER_SIZE)
+        original_colours = {colour for row in original for colour in row}
+        for dpi in (96, 120, 144):
+            with self.subTest(dpi=dpi):
+                self.use_dpi(dpi)
+                saver, window = self.open('/c')
+                left, top, right, bottom = control(BANNER)['rect']
+                size = (right - left, bottom - top)
+                self.assertEqual(size, tuple((n * dpi + 48) // 96 for n in BANNER_SIZE))
+                self.assertEqual(window['rect'][0] + 3, left)
+                shot = harness.screenshot('settings_banner_%d' % dpi)
+                drawn = pixels(shot, '%dx%d+%d+%d' % (size + (left, top)))
+                if dpi == 96:
+                    self.assertEqual(drawn, original, 'the banner is not the bitmap as it is')
+                else:
+                    # Its last column and row are water, as every edge of the bitmap is.
+                    for edge in ([row[-1] for row in drawn], drawn[-1], [row[0] for row in drawn]):
+                        self.assertGreater(sum(map(is_water, edge)), 0.9 * len(edge))
+                    # A nearest-pixel stretch would show only the bitmap's own colours.
+                    blended = sum(1 for row in drawn for colour in row
+                                  if colour not in original_colours)
+                    self.assertGreater(blended, 0.05 * size[0] * size[1], 'no smoothing')
+                # Beside it, the dialog's face.
+                beside = pixels(shot, '4x%d+%d+%d' % (size[1], right + 2, top))
+                self.assertFalse(any(is_water(colour) for row in beside for colour in row))
                 xdotool('key', 'Escape')
                 self.assert_ends(saver)
 

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -57,32 +58,8 @@ HWND WaitForChild(HWND host, DWORD milliseconds) {
     return nullptr;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: preview_host SAVER SECONDS\n");
-        return 2;
-    }
-    HWND host = MakeHost();
-    if (host == nullptr) {
-        return 1;
-    }
-    std::printf("host %lu\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(host)));
-    std::fflush(stdout);
-
-    char commandLine[MAX_PATH + 64];
-    std::snprintf(commandLine, sizeof(commandLine), "\"%s\" /p %lu", argv[1],
-                  static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(host)));
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION saver{};
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &saver)) {
-        std::printf("cannot-start %lu\n", GetLastError());
-        return 1;
-    }
-
+// Waits for the saver's child and reports it.
+void ReportChild(HWND host) {
     HWND child = WaitForChild(host, 10000);
     if (child == nullptr) {
         std::printf("no-child\n");
@@ -100,7 +77,42 @@ int main(int argc, char** argv) {
                     screen.right, screen.bottom);
     }
     std::fflush(stdout);
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: preview_host SAVER SECONDS\n");
+        return 2;
+    }
+    HWND host = MakeHost();
+    if (host == nullptr) {
+        return 1;
+    }
+    std::printf("host %lu\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(host)));
+    std::fflush(stdout);
+
+    if (std::strcmp(argv[1], "-") == 0) {
+        ReportChild(host);
+        Pump(static_cast<DWORD>(std::atoi(argv[2])) * 1000);
+        DestroyWindow(host);
+        return 0;
+    }
+
+    char commandLine[MAX_PATH + 64];
+    std::snprintf(commandLine, sizeof(commandLine), "\"%s\" /p %lu", argv[1],
+                  static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(host)));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION saver{};
+    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &saver)) {
+        std::printf("cannot-start %lu\n", GetLastError());
+        return 1;
+    }
+
+    ReportChild(host);
     Pump(static_cast<DWORD>(std::atoi(argv[2])) * 1000);
 
     DestroyWindow(host);

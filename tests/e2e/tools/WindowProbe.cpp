@@ -2,9 +2,12 @@
 //   window_probe CLASS TITLE
 // prints one line per window: "window <handle> <left> <top> <right> <bottom> topmost=<0|1>
 // visible=<0|1> pid=<process id>", then "count <n>".
+//   window_probe desktop
+// prints "desktop <handle>", the desktop window's handle.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -25,8 +28,13 @@ void Report(HWND window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "desktop") == 0) {
+        std::printf("desktop %lu\n",
+                    static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetDesktopWindow())));
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: window_probe CLASS TITLE\n");
+        std::fprintf(stderr, "usage: window_probe CLASS TITLE | window_probe desktop\n");
         return 2;
     }
     int count = 0;
