@@ -6,6 +6,7 @@
 
 #include "effects/GrowableList.h"
 #include "platform/PlatformHandles.h"
+#include "platform/WorkerPool.h"
 #include "raster/FramePresenter.h"
 #include "raster/Surface.h"
 #include "saver/ProgramSounds.h"
@@ -86,6 +87,9 @@ class SaverSession {
     FloatList ringAngles;
     // Shows the output in the display's own format; made once the surfaces are.
     FramePresenter presenter;
+    // Threads that share the rows of a frame's pass and conversion with the window's thread;
+    // none in the preview.
+    WorkerPool workers;
 
   private:
     void FrameTick();

@@ -89,6 +89,10 @@ void SaverSession::Start() {
 
     // Without a section (a 16-bit display, too little memory) frames go out as RGB565.
     presenter.Create(window, fieldWidth, fieldHeight);
+    // The small preview pays nothing for threads; without them every frame runs on this one.
+    if (!preview) {
+        workers.Start(PoolThreadsForProcess());
+    }
 
     frameTimerId = StartTimer(window, kFrameTimerId, kFrameTimerPeriodMs);
     dropTimerId = StartTimer(window, kDropTimerId, kDropTimerPeriodMs);
@@ -108,6 +112,7 @@ void SaverSession::Stop() {
         KillTimer(window, frameTimerId);
         frameTimerId = 0;
     }
+    workers.Stop();
     presenter.Release();
     outputSurface.Release();
     backgroundSurface.Release();
@@ -136,13 +141,13 @@ void SaverSession::FrameTick() {
     // A field too small for the pass (under 4 x 3) is left alone: the output then keeps the
     // fitted background, which is presented as it is.
     TheWaterField().StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
-                                   outputSurface.Row(0), 0, 0, outputSurface.stride);
+                                   outputSurface.Row(0), 0, 0, outputSurface.stride, &workers);
     HDC deviceContext = GetDC(window);
     if (deviceContext == nullptr) {
-        presenter.Skip(outputSurface);
+        presenter.Skip(outputSurface, &workers);
         return;
     }
-    presenter.Present(deviceContext, outputSurface);
+    presenter.Present(deviceContext, outputSurface, &workers);
     ReleaseDC(window, deviceContext);
 }
 

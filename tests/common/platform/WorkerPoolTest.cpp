@@ -1,0 +1,99 @@
+// The pool on real threads (the standard library's on the host, Win32's on Wine).
+#include "platform/WorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+struct Tally {
+    std::atomic<std::int32_t> runs[kMostPoolThreads + 1];
+    std::atomic<std::int32_t> wrongCount{0};
+    std::int32_t expectedCount = 0;
+};
+
+void CountBand(void* context, std::int32_t band, std::int32_t bandCount) {
+    Tally& tally = *static_cast<Tally*>(context);
+    if (bandCount != tally.expectedCount || band < 0 || band >= bandCount) {
+        ++tally.wrongCount;
+        return;
+    }
+    ++tally.runs[band];
+}
+
+TEST(WorkerPool, EveryStepRunsEachBandOnceAndReturnsWhenAllAreDone) {
+    for (std::int32_t threads = 1; threads <= kMostPoolThreads; ++threads) {
+        SCOPED_TRACE(threads);
+        WorkerPool pool;
+        ASSERT_TRUE(pool.Start(threads));
+        ASSERT_EQ(pool.Threads(), threads);
+        Tally tally;
+        for (auto& runs : tally.runs) {
+            runs = 0;
+        }
+        tally.expectedCount = threads;
+        constexpr std::int32_t kSteps = 500;
+        for (std::int32_t step = 0; step < kSteps; ++step) {
+            pool.Run(CountBand, &tally);
+            // Run returns only after every band of the step has been counted.
+            for (std::int32_t band = 0; band < threads; ++band) {
+                ASSERT_EQ(tally.runs[band].load(), step + 1) << "band " << band;
+            }
+        }
+        EXPECT_EQ(tally.wrongCount.load(), 0);
+        EXPECT_EQ(tally.runs[threads].load(), 0);
+    }
+}
+
+TEST(WorkerPool, SizesOutsideOneToEightAndRestartsAreSound) {
+    WorkerPool pool;
+    EXPECT_EQ(pool.Threads(), 1) << "a pool never started runs on the caller alone";
+    ASSERT_TRUE(pool.Start(0));
+    EXPECT_EQ(pool.Threads(), 1);
+    ASSERT_TRUE(pool.Start(-5));
+    EXPECT_EQ(pool.Threads(), 1);
+    ASSERT_TRUE(pool.Start(100));
+    EXPECT_EQ(pool.Threads(), kMostPoolThreads);
+    ASSERT_TRUE(pool.Start(3));
+    EXPECT_EQ(pool.Threads(), 3);
+    Tally tally;
+    for (auto& runs : tally.runs) {
+        runs = 0;
+    }
+    tally.expectedCount = 3;
+    pool.Run(CountBand, &tally);
+    EXPECT_EQ(tally.runs[0] + tally.runs[1] + tally.runs[2], 3);
+    pool.Stop();
+    EXPECT_EQ(pool.Threads(), 1);
+    tally.expectedCount = 1;
+    pool.Run(CountBand, &tally);
+    EXPECT_EQ(tally.runs[0].load(), 2);
+    EXPECT_EQ(tally.wrongCount.load(), 0);
+    pool.Stop();
+}
+
+TEST(WorkerPool, ThreadsForTheProcessAreOneToEight) {
+    const std::int32_t threads = PoolThreadsForProcess();
+    EXPECT_GE(threads, 1);
+    EXPECT_LE(threads, kMostPoolThreads);
+}
+
+TEST(WorkerPool, BandsCoverEveryRowOnceInOrder) {
+    for (std::int32_t rows : {0, 1, 2, 3, 7, 768, 1081}) {
+        for (std::int32_t count = 1; count <= 13; ++count) {
+            std::int32_t next = 0;
+            for (std::int32_t band = 0; band < count; ++band) {
+                const RowBand b = BandOfRows(rows, band, count);
+                ASSERT_EQ(b.first, next) << rows << " rows, band " << band << " of " << count;
+                ASSERT_LE(b.end - b.first, rows / count + 1);
+                ASSERT_GE(b.end - b.first, rows / count);
+                next = b.end;
+            }
+            ASSERT_EQ(next, rows);
+        }
+    }
+}
+
+}  // namespace
