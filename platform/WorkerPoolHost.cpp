@@ -29,6 +29,10 @@ struct WorkerPool::Shared {
                 return;
             }
             seen = generation;
+            // Every worker wakes for a step; those beyond its bands have nothing to do.
+            if (band >= bandCount) {
+                continue;
+            }
             lock.unlock();
             task(context, band, bandCount);
             lock.lock();
@@ -39,8 +43,12 @@ struct WorkerPool::Shared {
     }
 };
 
-bool WorkerPool::Start(std::int32_t threads) {
+bool WorkerPool::Start(std::int32_t threads, Pacing pacing) {
     Stop();
+    paced_ = pacing == Pacing::kPaced;
+    for (Pace& pace : paces_) {
+        pace = Pace{nullptr, 1};
+    }
     const std::int32_t workers = WorkersFor(threads);
     if (workers == 0) {
         return true;
@@ -70,17 +78,17 @@ void WorkerPool::EndWorkers() {
     workerCount_ = 0;
 }
 
-void WorkerPool::RunOnWorkers(BandTask task, void* context) {
+void WorkerPool::RunOnWorkers(BandTask task, void* context, std::int32_t bandCount) {
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->task = task;
         shared_->context = context;
-        shared_->bandCount = Threads();
-        shared_->pending = workerCount_;
+        shared_->bandCount = bandCount;
+        shared_->pending = bandCount - 1;
         ++shared_->generation;
     }
     shared_->wake.notify_all();
-    task(context, 0, Threads());
+    task(context, 0, bandCount);
     std::unique_lock<std::mutex> lock(shared_->mutex);
     shared_->finished.wait(lock, [&] { return shared_->pending == 0; });
 }

@@ -64,8 +64,12 @@ struct WorkerPool::Shared {
     }
 };
 
-bool WorkerPool::Start(std::int32_t threads) {
+bool WorkerPool::Start(std::int32_t threads, Pacing pacing) {
     Stop();
+    paced_ = pacing == Pacing::kPaced;
+    for (Pace& pace : paces_) {
+        pace = Pace{nullptr, 1};
+    }
     const std::int32_t workers = WorkersFor(threads);
     if (workers == 0) {
         return true;
@@ -105,15 +109,17 @@ void WorkerPool::EndWorkers() {
     workerCount_ = 0;
 }
 
-void WorkerPool::RunOnWorkers(BandTask task, void* context) {
+void WorkerPool::RunOnWorkers(BandTask task, void* context, std::int32_t bandCount) {
     shared_->task = task;
     shared_->context = context;
-    shared_->bandCount = Threads();
-    for (std::int32_t i = 0; i < workerCount_; ++i) {
+    shared_->bandCount = bandCount;
+    // Only the workers of this step wake; the rest go on waiting.
+    const std::int32_t workers = bandCount - 1;
+    for (std::int32_t i = 0; i < workers; ++i) {
         SetEvent(shared_->workers[i].go);
     }
-    task(context, 0, shared_->bandCount);
-    WaitForMultipleObjects(static_cast<DWORD>(workerCount_), shared_->doneEvents, TRUE, INFINITE);
+    task(context, 0, bandCount);
+    WaitForMultipleObjects(static_cast<DWORD>(workers), shared_->doneEvents, TRUE, INFINITE);
 }
 
 std::int32_t PoolThreadsForProcess() {

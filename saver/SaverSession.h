@@ -87,8 +87,8 @@ class SaverSession {
     FloatList ringAngles;
     // Shows the output in the display's own format; made once the surfaces are.
     FramePresenter presenter;
-    // Threads that share the rows of a frame's pass and conversion with the window's thread;
-    // none in the preview.
+    // Threads that share the rows of a frame's pass and conversion with the window's thread
+    // when one thread would not keep up; none in the preview.
     WorkerPool workers;
 
   private:

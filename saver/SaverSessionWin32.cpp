@@ -90,8 +90,9 @@ void SaverSession::Start() {
     // Without a section (a 16-bit display, too little memory) frames go out as RGB565.
     presenter.Create(window, fieldWidth, fieldHeight);
     // The small preview pays nothing for threads; without them every frame runs on this one.
+    // The pool splits a frame's steps only as far as they need to keep up.
     if (!preview) {
-        workers.Start(PoolThreadsForProcess());
+        workers.Start(PoolThreadsForProcess(), WorkerPool::Pacing::kPaced);
     }
 
     frameTimerId = StartTimer(window, kFrameTimerId, kFrameTimerPeriodMs);

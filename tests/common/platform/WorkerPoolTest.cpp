@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,6 +74,58 @@ TEST(WorkerPool, SizesOutsideOneToEightAndRestartsAreSound) {
     EXPECT_EQ(tally.runs[0].load(), 2);
     EXPECT_EQ(tally.wrongCount.load(), 0);
     pool.Stop();
+}
+
+// A step over the budget gets enough threads for an even split to fit it; one that fits gives
+// a thread back only while the rest would still be well under it.
+TEST(WorkerPool, PacedStepsGetTheThreadsThatBringThemUnderTheBudget) {
+    struct Case {
+        double milliseconds;
+        std::int32_t threads, most, next;
+    };
+    for (const Case& c :
+         {Case{1.0, 1, 8, 1}, Case{9.9, 1, 8, 1}, Case{10.5, 1, 8, 2}, Case{35.0, 1, 8, 4},
+          Case{35.0, 1, 3, 3}, Case{90.0, 1, 8, 8}, Case{12.0, 4, 8, 5}, Case{12.0, 8, 8, 8},
+          Case{7.0, 2, 8, 2}, Case{2.9, 2, 8, 1}, Case{3.1, 2, 8, 2}, Case{2.0, 4, 8, 3},
+          Case{1.0, 8, 8, 7}, Case{1.0, 6, 4, 4}}) {
+        EXPECT_EQ(PacedStepThreads(c.milliseconds / 1000.0, c.threads, c.most), c.next)
+            << c.milliseconds << " ms on " << c.threads << " of " << c.most;
+    }
+}
+
+struct SleepyStep {
+    std::atomic<std::int32_t> lastBandCount{0};
+    std::atomic<std::int32_t> bandsRun{0};
+};
+
+// 30 ms of work shared among the bands: at least 30 / bandCount ms of wall time.
+void SleepThroughBand(void* context, std::int32_t, std::int32_t bandCount) {
+    auto& step = *static_cast<SleepyStep*>(context);
+    step.lastBandCount = bandCount;
+    ++step.bandsRun;
+    std::this_thread::sleep_for(std::chrono::microseconds(30000 / bandCount));
+}
+
+void NothingToDo(void*, std::int32_t, std::int32_t) {}
+
+TEST(WorkerPool, APacedPoolSplitsOnlyTheStepsThatNeedIt) {
+    WorkerPool pool;
+    ASSERT_TRUE(pool.Start(4, WorkerPool::Pacing::kPaced));
+    EXPECT_EQ(pool.ThreadsFor(SleepThroughBand), 1) << "a new kind of step starts on one";
+    SleepyStep step;
+    pool.Run(SleepThroughBand, &step);
+    EXPECT_EQ(step.lastBandCount.load(), 1);
+    // 30 ms on one thread asks for four; 7.5 ms or more on four never gives one back.
+    for (int i = 0; i < 5; ++i) {
+        pool.Run(NothingToDo, nullptr);
+        pool.Run(SleepThroughBand, &step);
+        EXPECT_EQ(pool.ThreadsFor(SleepThroughBand), 4);
+    }
+    EXPECT_EQ(step.bandsRun.load(), 1 + 5 * 4);
+    EXPECT_EQ(step.lastBandCount.load(), 4);
+    // The fixed pool splits every step among all its threads.
+    ASSERT_TRUE(pool.Start(3));
+    EXPECT_EQ(pool.ThreadsFor(NothingToDo), 3);
 }
 
 TEST(WorkerPool, ThreadsForTheProcessAreOneToEight) {
