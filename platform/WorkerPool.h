@@ -7,6 +7,10 @@
 
 // Most threads one step is split among, the calling thread included.
 constexpr std::int32_t kMostPoolThreads = 8;
+// Most threads the program splits its steps among: the pass and the conversion are bound by
+// memory beyond four (on i686 under Wine, eight threads gave a frame no faster than four at
+// 3840 x 2160 and 11520 x 2160, and a slower one at 1920 x 1080).
+constexpr std::int32_t kUsefulPoolThreads = 4;
 
 // Rows [first, end) of a band.
 struct RowBand {
@@ -99,12 +103,12 @@ class WorkerPool {
 };
 
 // The threads worth splitting a step among in this process: the processors it may run on, at
-// most kMostPoolThreads; 1 (no workers) on a single processor and on the 95/98/Me family.
+// most kUsefulPoolThreads; 1 (no workers) on a single processor and on the 95/98/Me family.
 std::int32_t PoolThreadsForProcess();
 
 // A processor count as a number of pool threads.
 inline std::int32_t PoolThreadsFor(std::int64_t processors) {
     return processors < 1 ? 1
                           : static_cast<std::int32_t>(
-                                processors > kMostPoolThreads ? kMostPoolThreads : processors);
+                                processors > kUsefulPoolThreads ? kUsefulPoolThreads : processors);
 }

@@ -128,10 +128,14 @@ TEST(WorkerPool, APacedPoolSplitsOnlyTheStepsThatNeedIt) {
     EXPECT_EQ(pool.ThreadsFor(NothingToDo), 3);
 }
 
-TEST(WorkerPool, ThreadsForTheProcessAreOneToEight) {
+TEST(WorkerPool, ThreadsForTheProcessAreItsProcessorsUpToFour) {
     const std::int32_t threads = PoolThreadsForProcess();
     EXPECT_GE(threads, 1);
-    EXPECT_LE(threads, kMostPoolThreads);
+    EXPECT_LE(threads, kUsefulPoolThreads);
+    for (const std::int64_t processors : {-1, 0, 1, 2, 3, 4, 5, 64}) {
+        EXPECT_EQ(PoolThreadsFor(processors),
+                  processors < 1 ? 1 : (processors > 4 ? 4 : processors));
+    }
 }
 
 TEST(WorkerPool, BandsCoverEveryRowOnceInOrder) {
