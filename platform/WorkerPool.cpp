@@ -17,20 +17,19 @@ std::int32_t WorkerPool::ThreadsFor(BandTask task) const {
 
 void WorkerPool::Run(BandTask task, void* context) {
     const std::int32_t threads = ThreadsFor(task);
-    if (!paced_) {
+    const auto runStep = [&] {
         if (threads == 1) {
             task(context, 0, 1);
         } else {
             RunOnWorkers(task, context, threads);
         }
+    };
+    if (!paced_) {
+        runStep();
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    if (threads == 1) {
-        task(context, 0, 1);
-    } else {
-        RunOnWorkers(task, context, threads);
-    }
+    runStep();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::int32_t next = PacedStepThreads(seconds, threads, Threads());
