@@ -30,7 +30,9 @@ inline RowBand BandOfRows(std::int32_t rows, std::int32_t band, std::int32_t ban
 // A step that takes longer than this on its threads is split among more of them next time.
 // Every thread a step wakes costs the whole program CPU (on Wine each wake-up is a few server
 // round trips), so a step that fits stays on fewer threads, down to the calling thread alone.
-constexpr double kStepBudgetSeconds = 0.010;
+// A third of a 50 ms frame each for the pass and the conversion leaves the rest for presenting;
+// 10 ms split a 3840 x 2160 pass that one thread keeps up with, at about 3 ms of CPU a frame.
+constexpr double kStepBudgetSeconds = 0.016;
 
 // The threads the next step of a kind gets, from the wall time the last one took on threads of
 // at most most: enough to bring an even split under the budget; one fewer only when that still

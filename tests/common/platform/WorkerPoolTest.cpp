@@ -80,16 +80,16 @@ TEST(WorkerPool, SizesOutsideOneToEightAndRestartsAreSound) {
 // a thread back only while the rest would still be well under it.
 TEST(WorkerPool, PacedStepsGetTheThreadsThatBringThemUnderTheBudget) {
     struct Case {
-        double milliseconds;
+        double budgets;  // the step's wall time, in budgets
         std::int32_t threads, most, next;
     };
     for (const Case& c :
-         {Case{1.0, 1, 8, 1}, Case{9.9, 1, 8, 1}, Case{10.5, 1, 8, 2}, Case{35.0, 1, 8, 4},
-          Case{35.0, 1, 3, 3}, Case{90.0, 1, 8, 8}, Case{12.0, 4, 8, 5}, Case{12.0, 8, 8, 8},
-          Case{7.0, 2, 8, 2}, Case{2.9, 2, 8, 1}, Case{3.1, 2, 8, 2}, Case{2.0, 4, 8, 3},
-          Case{1.0, 8, 8, 7}, Case{1.0, 6, 4, 4}}) {
-        EXPECT_EQ(PacedStepThreads(c.milliseconds / 1000.0, c.threads, c.most), c.next)
-            << c.milliseconds << " ms on " << c.threads << " of " << c.most;
+         {Case{0.1, 1, 8, 1}, Case{0.99, 1, 8, 1}, Case{1.05, 1, 8, 2}, Case{3.5, 1, 8, 4},
+          Case{3.5, 1, 3, 3}, Case{9.0, 1, 8, 8}, Case{1.2, 4, 8, 5}, Case{1.2, 8, 8, 8},
+          Case{0.7, 2, 8, 2}, Case{0.29, 2, 8, 1}, Case{0.31, 2, 8, 2}, Case{0.2, 4, 8, 3},
+          Case{0.1, 8, 8, 7}, Case{0.1, 6, 4, 4}}) {
+        EXPECT_EQ(PacedStepThreads(c.budgets * kStepBudgetSeconds, c.threads, c.most), c.next)
+            << c.budgets << " budgets on " << c.threads << " of " << c.most;
     }
 }
 
@@ -98,12 +98,13 @@ struct SleepyStep {
     std::atomic<std::int32_t> bandsRun{0};
 };
 
-// 30 ms of work shared among the bands: at least 30 / bandCount ms of wall time.
+// 3.5 budgets of work shared among the bands: at least 3.5 / bandCount budgets of wall time.
 void SleepThroughBand(void* context, std::int32_t, std::int32_t bandCount) {
     auto& step = *static_cast<SleepyStep*>(context);
     step.lastBandCount = bandCount;
     ++step.bandsRun;
-    std::this_thread::sleep_for(std::chrono::microseconds(30000 / bandCount));
+    std::this_thread::sleep_for(
+        std::chrono::duration<double>(3.5 * kStepBudgetSeconds / bandCount));
 }
 
 void NothingToDo(void*, std::int32_t, std::int32_t) {}
@@ -115,7 +116,7 @@ TEST(WorkerPool, APacedPoolSplitsOnlyTheStepsThatNeedIt) {
     SleepyStep step;
     pool.Run(SleepThroughBand, &step);
     EXPECT_EQ(step.lastBandCount.load(), 1);
-    // 30 ms on one thread asks for four; 7.5 ms or more on four never gives one back.
+    // 3.5 budgets on one thread ask for four; 0.875 or more on four never give one back.
     for (int i = 0; i < 5; ++i) {
         pool.Run(NothingToDo, nullptr);
         pool.Run(SleepThroughBand, &step);
