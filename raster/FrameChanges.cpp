@@ -3,11 +3,34 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/WorkerPool.h"
+
 namespace {
 
 // Unchanged rows between two changed ones below which one rectangle covers both: a separate
 // present costs more than that many rows of a typical width.
 constexpr std::int32_t kJoinedGapRows = 16;
+
+struct BandedConversion {
+    const ConversionKernel* kernel;
+    const Surface* output;
+    std::uint32_t* target;
+    std::int32_t targetPitch;
+    std::int32_t width;
+    std::int32_t height;
+    RowChange* rows;
+};
+
+// Rows are independent: each reads its own output row and writes its own target row and note.
+void ConvertBand(void* context, std::int32_t band, std::int32_t bandCount) {
+    const BandedConversion& c = *static_cast<const BandedConversion*>(context);
+    const RowBand rows = BandOfRows(c.height, band, bandCount);
+    for (std::int32_t row = rows.first; row < rows.end; ++row) {
+        c.rows[row] = c.kernel->convertRow(
+            c.output->Row(row), c.target + static_cast<std::intptr_t>(row) * c.targetPitch,
+            c.width);
+    }
+}
 
 ChangeRect Union(const ChangeRect& a, const ChangeRect& b) {
     return ChangeRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -38,16 +61,18 @@ void FrameChanges::Release() {
 
 void FrameChanges::Convert(const ConversionKernel& kernel, const Surface& output,
                            std::uint32_t* target, std::int32_t targetPitch, std::int32_t width,
-                           std::int32_t height) {
+                           std::int32_t height, WorkerPool* pool) {
     rectCount_ = 0;
     if (rows_ == nullptr || output.pixels == nullptr || width <= 0) {
         return;
     }
     height = std::min({height, capacity_, output.height});
     width = std::min(width, output.width);
-    for (std::int32_t row = 0; row < height; ++row) {
-        rows_[row] = kernel.convertRow(
-            output.Row(row), target + static_cast<std::intptr_t>(row) * targetPitch, width);
+    BandedConversion conversion{&kernel, &output, target, targetPitch, width, height, rows_};
+    if (pool != nullptr) {
+        pool->Run(ConvertBand, &conversion);
+    } else {
+        ConvertBand(&conversion, 0, 1);
     }
     rectCount_ = height > 0 ? MergeRowChanges(rows_, height, rects_) : 0;
 }

@@ -8,6 +8,8 @@
 #include "raster/ConversionKernel.h"
 #include "raster/Surface.h"
 
+class WorkerPool;
+
 // Pixels [left, right) x [top, bottom).
 struct ChangeRect {
     std::int32_t left;
@@ -32,9 +34,10 @@ class FrameChanges {
 
     // Converts the first width pixels of rows 0 to height - 1 (at most the rows Create made room
     // for) of the output over the target, whose rows are targetPitch pixels apart, and merges
-    // the changed pixels into rectangles.
+    // the changed pixels into rectangles. With a pool, its threads share the rows in bands.
     void Convert(const ConversionKernel& kernel, const Surface& output, std::uint32_t* target,
-                 std::int32_t targetPitch, std::int32_t width, std::int32_t height);
+                 std::int32_t targetPitch, std::int32_t width, std::int32_t height,
+                 WorkerPool* pool = nullptr);
 
     std::int32_t RectCount() const { return rectCount_; }
     const ChangeRect& Rect(std::int32_t index) const { return rects_[index]; }

@@ -70,11 +70,11 @@ void FramePresenter::Release() {
     hasFrame_ = false;
 }
 
-void FramePresenter::Convert(const Surface& output) {
+void FramePresenter::Convert(const Surface& output, WorkerPool* pool) {
     // Drawing that GDI may still hold in its batch must not read the section while it is
     // rewritten.
     GdiFlush();
-    changes_.Convert(DispatchedConversionKernel(), output, bits_, width_, width_, height_);
+    changes_.Convert(DispatchedConversionKernel(), output, bits_, width_, width_, height_, pool);
 }
 
 bool FramePresenter::Blit(HDC deviceContext, std::int32_t left, std::int32_t top,
@@ -83,13 +83,13 @@ bool FramePresenter::Blit(HDC deviceContext, std::int32_t left, std::int32_t top
                   SRCCOPY) != FALSE;
 }
 
-void FramePresenter::Present(HDC deviceContext, const Surface& output) {
+void FramePresenter::Present(HDC deviceContext, const Surface& output, WorkerPool* pool) {
     hasFrame_ = true;
     if (!HasSection()) {
         output.Present(deviceContext, 0, 0, kOwnValue, kOwnValue, kOwnValue, kOwnValue);
         return;
     }
-    Convert(output);
+    Convert(output, pool);
     bool shown = true;
     if (presentAll_) {
         shown = Blit(deviceContext, 0, 0, width_, height_);
@@ -102,10 +102,10 @@ void FramePresenter::Present(HDC deviceContext, const Surface& output) {
     presentAll_ = !shown;
 }
 
-void FramePresenter::Skip(const Surface& output) {
+void FramePresenter::Skip(const Surface& output, WorkerPool* pool) {
     hasFrame_ = true;
     if (HasSection()) {
-        Convert(output);
+        Convert(output, pool);
         presentAll_ = true;
     }
 }

@@ -14,6 +14,8 @@
 #include <windows.h>
 #endif
 
+class WorkerPool;
+
 // Environment variable that, set to 1 when the saver starts, keeps every frame on the full-frame
 // path: the measurements compare the two with it.
 constexpr char kFullFrameVariable[] = "TARNWICK_FULL_FRAME";
@@ -40,10 +42,11 @@ class FramePresenter {
 
     // Presents the output at the device context's origin: on the first frame, after a frame that
     // could not be shown, and on the full-frame path the whole of it, otherwise what changed.
-    void Present(HDC deviceContext, const Surface& output);
+    // With a pool, its threads share the conversion.
+    void Present(HDC deviceContext, const Surface& output, WorkerPool* pool = nullptr);
     // Brings the section up to the output without presenting (the window's device context was
     // not available); the next present then shows the whole frame.
-    void Skip(const Surface& output);
+    void Skip(const Surface& output, WorkerPool* pool = nullptr);
     // The screen may no longer show the last frame (it was dark, say): the next present shows
     // the whole frame.
     void PresentWholeNext() {
@@ -53,7 +56,7 @@ class FramePresenter {
     void Repaint(HDC deviceContext, const Surface& output, const RECT& area);
 
   private:
-    void Convert(const Surface& output);
+    void Convert(const Surface& output, WorkerPool* pool);
     bool Blit(HDC deviceContext, std::int32_t left, std::int32_t top, std::int32_t right,
               std::int32_t bottom) const;
 #else

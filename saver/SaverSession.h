@@ -6,6 +6,7 @@
 
 #include "effects/GrowableList.h"
 #include "platform/PlatformHandles.h"
+#include "platform/WorkerPool.h"
 #include "raster/FramePresenter.h"
 #include "raster/Surface.h"
 #include "saver/DisplayPower.h"
@@ -104,6 +105,9 @@ class SaverSession {
     bool displayOff = false;
     // The field, its surfaces and the presenter are set up, so the timers may run.
     bool fieldReady = false;
+    // Threads that share the rows of a frame's pass and conversion with the window's thread
+    // when one thread would not keep up; none in the preview.
+    WorkerPool workers;
 
   private:
     void FrameTick();

@@ -41,6 +41,9 @@ void SaverSession::Start() {
         // again (a capture now would see the saver's own window).
         startPicture.TakeOver(picture);
         startPictureIsSnapshot = snapshot;
+        // Threads share a frame's steps only as far as they need to keep up; the small preview
+        // pays nothing for them and runs every frame on this one.
+        workers.Start(PoolThreadsForProcess(), WorkerPool::Pacing::kPaced);
     }
 
     // All three are seeded whatever the mask says: a preview still draws the same sequence.
@@ -145,6 +148,7 @@ void SaverSession::StopTimers() {
 void SaverSession::Stop() {
     StopTimers();
     displayPowerNotice.Unregister();
+    workers.Stop();
     presenter.Release();
     outputSurface.Release();
     backgroundSurface.Release();
@@ -207,13 +211,13 @@ void SaverSession::FrameTick() {
     // A field too small for the pass (under 4 x 3) is left alone: the output then keeps the
     // fitted background, which is presented as it is.
     TheWaterField().StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
-                                   outputSurface.Row(0), 0, 0, outputSurface.stride);
+                                   outputSurface.Row(0), 0, 0, outputSurface.stride, &workers);
     HDC deviceContext = GetDC(window);
     if (deviceContext == nullptr) {
-        presenter.Skip(outputSurface);
+        presenter.Skip(outputSurface, &workers);
         return;
     }
-    presenter.Present(deviceContext, outputSurface);
+    presenter.Present(deviceContext, outputSurface, &workers);
     ReleaseDC(window, deviceContext);
 }
 

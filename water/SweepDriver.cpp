@@ -28,18 +28,17 @@ void CopyBackground(const WaterField& field, const WaterPass& pass, std::int32_t
 }  // namespace
 
 void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutines& routines) {
-    const std::int64_t outputRowBytes = 2 * std::int64_t{pass.w};
-    const bool outputRowsOverlap =
-        pass.h > 1 &&
-        std::max<std::int64_t>(pass.outStride, -std::int64_t{pass.outStride}) < outputRowBytes;
-    if (field.width > kWidestSweepRow || outputRowsOverlap) {
+    if (field.width > kWidestSweepRow || OutputRowsOverlap(pass)) {
         ReferenceWaterKernel().run(field, pass);
         return;
     }
 
     const std::int32_t width = field.width;
     const std::int32_t lastRow = pass.y0 + pass.h - 1;
-    const std::int32_t sweepEnd = width * (field.height - 1);
+    // The band's share of the sweep: rows max(firstRow, 1) to min(endRow, height - 1) - 1.
+    const std::int32_t sweepFirstRow = std::max(pass.firstRow, 1);
+    const std::int32_t sweepEndRow = std::min(pass.endRow, field.height - 1);
+    const std::int32_t sweepEnd = width * std::max(sweepEndRow, sweepFirstRow);
     // Groups are refracted when their first column lies in x0 .. x0 + w - 4; the region's other
     // columns (at most 3 on either side) keep the plain background.
     const std::int32_t refractFirst = (pass.x0 + 3) & ~3;
@@ -64,13 +63,13 @@ void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutine
     };
 
     // Rows 0 and height - 1 are never stepped; in the region they show the plain background.
-    if (pass.y0 == 0) {
+    if (pass.y0 == 0 && pass.firstRow <= 0 && pass.endRow > 0) {
         CopyBackground(field, pass, 0, pass.x0, pass.x0 + pass.w);
     }
     // Heights-only stretches run on across rows; each region row is refracted as it is stepped.
-    std::int32_t pending = width;
-    const std::int32_t lastSweptRow = std::min(lastRow, field.height - 2);
-    for (std::int32_t row = std::max(pass.y0, 1); row <= lastSweptRow; ++row) {
+    std::int32_t pending = width * sweepFirstRow;
+    const std::int32_t lastSweptRow = std::min(lastRow, sweepEndRow - 1);
+    for (std::int32_t row = std::max(pass.y0, sweepFirstRow); row <= lastSweptRow; ++row) {
         const std::int32_t rowStart = row * width;
         run(routines.stepHeights, pending, rowStart + refractFirst);
         CopyBackground(field, pass, row, pass.x0, refractFirst);
@@ -80,7 +79,7 @@ void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutine
         pending = rowStart + refractEnd;
     }
     run(routines.stepHeights, pending, sweepEnd);
-    if (lastRow == field.height - 1) {
+    if (lastRow == field.height - 1 && pass.firstRow <= lastRow && lastRow < pass.endRow) {
         CopyBackground(field, pass, lastRow, pass.x0, pass.x0 + pass.w);
     }
 }

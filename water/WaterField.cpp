@@ -3,7 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/WorkerPool.h"
 #include "water/WaterKernel.h"
+
+namespace {
+
+struct BandedPass {
+    const WaterKernel* kernel;
+    const WaterField* field;
+    WaterPass pass;
+};
+
+void RunBand(void* context, std::int32_t band, std::int32_t bandCount) {
+    const BandedPass& banded = *static_cast<const BandedPass*>(context);
+    WaterPass pass = banded.pass;
+    const RowBand rows = BandOfRows(banded.field->height, band, bandCount);
+    pass.firstRow = rows.first;
+    pass.endRow = rows.end;
+    banded.kernel->run(*banded.field, pass);
+}
+
+}  // namespace
 
 bool WaterField::Init(std::int32_t newWidth, std::int32_t newHeight, void* firstBuffer,
                       void* secondBuffer) {
@@ -65,15 +85,16 @@ void WaterField::StampDrop(std::int32_t x, std::int32_t y, std::int32_t radius,
 
 bool WaterField::StepAndRefract(const std::uint16_t* background, std::int32_t x0, std::int32_t y0,
                                 std::int32_t w, std::int32_t h, std::uint16_t* output,
-                                std::int32_t outX, std::int32_t outY, std::int32_t outStride) {
+                                std::int32_t outX, std::int32_t outY, std::int32_t outStride,
+                                WorkerPool* pool) {
     return StepAndRefractWith(DispatchedWaterKernel(), background, x0, y0, w, h, output, outX, outY,
-                              outStride);
+                              outStride, pool);
 }
 
 bool WaterField::StepAndRefractWith(const WaterKernel& kernel, const std::uint16_t* background,
                                     std::int32_t x0, std::int32_t y0, std::int32_t w,
                                     std::int32_t h, std::uint16_t* output, std::int32_t outX,
-                                    std::int32_t outY, std::int32_t outStride) {
+                                    std::int32_t outY, std::int32_t outStride, WorkerPool* pool) {
     if (!CanStep() || background == nullptr || output == nullptr) {
         return false;
     }
@@ -84,7 +105,14 @@ bool WaterField::StepAndRefractWith(const WaterKernel& kernel, const std::uint16
     if (!regionInside) {
         return false;
     }
-    kernel.run(*this, WaterPass{background, x0, y0, w, h, output, outX, outY, outStride});
+    const WaterPass pass{background, x0, y0, w, h, output, outX, outY, outStride, 0, height};
+    // Output rows that share bytes need the one order of a single sweep.
+    if (pool != nullptr && pool->Threads() > 1 && !OutputRowsOverlap(pass)) {
+        BandedPass banded{&kernel, this, pass};
+        pool->Run(RunBand, &banded);
+    } else {
+        kernel.run(*this, pass);
+    }
     std::int16_t* const stepped = previous;
     previous = current;
     current = stepped;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class WorkerPool;
 struct WaterKernel;
 
 struct WaterField {
@@ -42,15 +43,16 @@ struct WaterField {
     // region and swaps the buffers. The background has the field's layout (2 * width bytes a
     // row); field cell (c, r) lands on output pixel (outX - x0 + c, outY - y0 + r). False, with
     // nothing touched, when the field cannot step, a picture is missing, or the region is not a
-    // whole number of 4-cell groups inside the field.
+    // whole number of 4-cell groups inside the field. With a pool, its threads share the rows in
+    // bands; the result is the same byte for byte.
     bool StepAndRefract(const std::uint16_t* background, std::int32_t x0, std::int32_t y0,
                         std::int32_t w, std::int32_t h, std::uint16_t* output, std::int32_t outX,
-                        std::int32_t outY, std::int32_t outStride);
+                        std::int32_t outY, std::int32_t outStride, WorkerPool* pool = nullptr);
     // The same with a chosen kernel (tests and benchmarks compare the kernels).
     bool StepAndRefractWith(const WaterKernel& kernel, const std::uint16_t* background,
                             std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h,
                             std::uint16_t* output, std::int32_t outX, std::int32_t outY,
-                            std::int32_t outStride);
+                            std::int32_t outStride, WorkerPool* pool = nullptr);
 };
 
 // The one field of the process, used by the session's start-up, drop tick and frame tick.

@@ -7,7 +7,10 @@
 
 struct WaterField;
 
-// The arguments of one pass, already checked against the field.
+// The arguments of one pass, already checked against the field, and the band of field rows
+// [firstRow, endRow) that one call does: the background copy of the region's rows and the sweep
+// of the rows in it. Bands of rows are independent: each cell reads only current and the
+// background, and writes only its own cell of previous and its own output pixel.
 struct WaterPass {
     const std::uint16_t* background;
     std::int32_t x0;
@@ -18,12 +21,22 @@ struct WaterPass {
     std::int32_t outX;
     std::int32_t outY;
     std::int32_t outStride;
+    std::int32_t firstRow;
+    std::int32_t endRow;
 };
+
+// Whether two output rows of the pass share bytes: then the order of every write shows, and the
+// pass must run whole, in one sweep.
+inline bool OutputRowsOverlap(const WaterPass& pass) {
+    const std::int64_t stride = pass.outStride;
+    return pass.h > 1 && (stride < 0 ? -stride : stride) < 2 * std::int64_t{pass.w};
+}
 
 struct WaterKernel {
     const char* name;
     bool (*isSupported)();  // whether this CPU (and its system) can run the kernel
-    // The background copy and the sweep; the caller checks the arguments and swaps the buffers.
+    // The background copy and the sweep of the pass's band of rows; the caller checks the
+    // arguments and swaps the buffers.
     void (*run)(const WaterField& field, const WaterPass& pass);
 };
 

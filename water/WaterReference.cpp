@@ -1,4 +1,5 @@
 // The pass stated plainly, cell by cell, in the order the SIMD kernels must reproduce.
+#include <algorithm>
 #include <cstring>
 
 #include "water/WaterArithmetic.h"
@@ -16,7 +17,9 @@ void StorePixel(std::uint16_t* output, std::int64_t byteOffset, std::uint16_t pi
 }
 
 void CopyBackground(const WaterField& field, const WaterPass& pass) {
-    for (std::int32_t r = pass.y0; r < pass.y0 + pass.h; ++r) {
+    const std::int32_t first = std::max(pass.y0, pass.firstRow);
+    const std::int32_t end = std::min(pass.y0 + pass.h, pass.endRow);
+    for (std::int32_t r = first; r < end; ++r) {
         const std::uint16_t* source = pass.background + std::int64_t{r} * field.width + pass.x0;
         const std::int64_t rowOffset = (std::int64_t{pass.outY} + (r - pass.y0)) * pass.outStride +
                                        2 * std::int64_t{pass.outX};
@@ -54,12 +57,14 @@ void Sweep(const WaterField& field, const WaterPass& pass) {
     const std::int32_t lastGroupColumn = pass.x0 + pass.w - 4;
     const std::int32_t lastRow = pass.y0 + pass.h - 1;
 
-    // Output pixel of field cell (0, 1); it follows the sweep 2 bytes per cell.
-    std::int64_t outOffset = (std::int64_t{pass.outY} - pass.y0 + 1) * pass.outStride +
+    // The band's swept rows, from row 1 to row height - 2 at most.
+    std::int32_t row = std::max(pass.firstRow, 1);
+    const std::int32_t endRow = std::min(pass.endRow, field.height - 1);
+    // Output pixel of field cell (0, row); it follows the sweep 2 bytes per cell.
+    std::int64_t outOffset = (std::int64_t{pass.outY} - pass.y0 + row) * pass.outStride +
                              2 * (std::int64_t{pass.outX} - pass.x0);
     std::int32_t column = 0;
-    std::int32_t row = 1;
-    for (std::int32_t p = width; p <= width * (field.height - 1) - 4; p += 4) {
+    for (std::int32_t p = row * width; p <= width * endRow - 4; p += 4) {
         const bool inRegion =
             pass.x0 <= column && column <= lastGroupColumn && pass.y0 <= row && row <= lastRow;
         for (std::int32_t k = 0; k < 4; ++k) {

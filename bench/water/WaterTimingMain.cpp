@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FigureFilter.h"
 #include "bench/water/WaterScenes.h"
 
 namespace {
@@ -69,19 +70,6 @@ Timing Measure(Scene& scene, bool paired, Prepare prepare, Run run) {
                   paired ? Median(ratios) : 0.0};
 }
 
-// Arguments: optional substrings; only figures whose name contains one of them are measured.
-bool Wanted(const std::string& name, int argc, char** argv) {
-    if (argc < 2) {
-        return true;
-    }
-    for (int i = 1; i < argc; ++i) {
-        if (name.find(argv[i]) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +85,7 @@ int main(int argc, char** argv) {
                 }
                 return *scene;
             };
-            if (kind == FieldKind::kFlat && Wanted("stream/" + sizeName, argc, argv)) {
+            if (kind == FieldKind::kFlat && bench::Wanted("stream/" + sizeName, argc, argv)) {
                 Scene& flat = sceneNow();
                 const Timing timing = Measure(
                     flat, false, [] {}, [&] { flat.Stream(); });
@@ -110,7 +98,7 @@ int main(int argc, char** argv) {
                 const WaterKernel& kernel = WaterKernelAt(i);
                 const std::string name =
                     std::string("pass/") + kernel.name + "/" + sizeName + "/" + field;
-                if (!kernel.isSupported() || !Wanted(name, argc, argv)) {
+                if (!kernel.isSupported() || !bench::Wanted(name, argc, argv)) {
                     continue;
                 }
                 Scene& current = sceneNow();

@@ -49,13 +49,14 @@ class EffectFrames : public SaverSession {
 
     bool Ready() const { return ready_; }
 
-    // One frame: the drop ticks of 50 ms, then the water step into outputSurface.
-    void Next() {
+    // One frame: the drop ticks of 50 ms, then the water step into outputSurface (on the pool's
+    // threads, when given).
+    void Next(WorkerPool* pool = nullptr) {
         for (int tick = 0; tick < 5; ++tick) {
             DropTick();
         }
         TheWaterField().StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
-                                       outputSurface.Row(0), 0, 0, outputSurface.stride);
+                                       outputSurface.Row(0), 0, 0, outputSurface.stride, pool);
     }
 
   private:

@@ -2,11 +2,13 @@
 // several steps with drops stamped between them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/WorkerPool.h"
 #include "tests/common/water/WaterTestSupport.h"
 #include "water/WaterField.h"
 #include "water/WaterKernel.h"
@@ -70,10 +72,11 @@ void StampRain(FieldFixture& water, std::uint32_t seed, std::int32_t drops) {
     }
 }
 
-// Runs the scene with the reference and with the kernel for a few steps, stamping the same drops
-// into both between steps, and compares everything after each step.
+// Runs the scene with the reference and with the kernel (on the pool's threads, when given) for
+// a few steps, stamping the same drops into both between steps, and compares everything after
+// each step.
 void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights heights,
-                           std::uint32_t seed, std::int32_t steps) {
+                           std::uint32_t seed, std::int32_t steps, WorkerPool* pool = nullptr) {
     SCOPED_TRACE(Describe(s));
     std::mt19937 random(seed);
     FieldFixture reference(s.width, s.height);
@@ -96,7 +99,7 @@ void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights he
             referenceOutput.Pixels(), s.outX, s.outY, s.outStride));
         ASSERT_TRUE(tested.field.StepAndRefractWith(kernel, background.data(), s.x0, s.y0, s.w, s.h,
                                                     testedOutput.Pixels(), s.outX, s.outY,
-                                                    s.outStride));
+                                                    s.outStride, pool));
         ASSERT_EQ(reference.field.current == reference.first.data(),
                   tested.field.current == tested.first.data());
         ASSERT_TRUE(reference.CurrentCells() == tested.CurrentCells()) << "current differs";
@@ -107,6 +110,22 @@ void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights he
         StampRain(reference, dropSeed, drops);
         StampRain(tested, dropSeed, drops);
     }
+}
+
+// A field of up to 4 * mostGroups columns and 3 to mostRows rows with random shifts, and a random
+// region of it drawn at a random offset; the stride is the caller's.
+Scene RandomRegion(std::mt19937& random, std::int32_t mostGroups, std::int32_t mostRows) {
+    std::uniform_int_distribution<int> shift(-1, 20);
+    const std::int32_t width = 4 * std::uniform_int_distribution<int>(1, mostGroups)(random);
+    const std::int32_t height = std::uniform_int_distribution<int>(3, mostRows)(random);
+    Scene s{width, height, shift(random), shift(random), 0, 0, 0, 0, 0, 0, 0};
+    s.w = 4 * std::uniform_int_distribution<int>(1, width / 4)(random);
+    s.x0 = std::uniform_int_distribution<int>(0, width - s.w)(random);
+    s.h = std::uniform_int_distribution<int>(1, height)(random);
+    s.y0 = std::uniform_int_distribution<int>(0, height - s.h)(random);
+    s.outX = std::uniform_int_distribution<int>(-5, 40)(random);
+    s.outY = std::uniform_int_distribution<int>(-3, 30)(random);
+    return s;
 }
 
 Scene WholeField(std::int32_t width, std::int32_t height, std::int32_t damping,
@@ -166,18 +185,10 @@ TEST_P(KernelExactness, RealScreenSizesUnderRain) {
 
 TEST_P(KernelExactness, RegionsWithinTheFieldDrawnAtOffsetsAndStrides) {
     std::mt19937 random(23);
-    std::uniform_int_distribution<int> shift(-1, 20);
     const std::int32_t extraStrides[] = {0, 2, 3, 8, 40, 1000};
     for (std::int32_t trial = 0; trial < 400; ++trial) {
-        const std::int32_t width = 4 * std::uniform_int_distribution<int>(1, 24)(random);
-        const std::int32_t height = std::uniform_int_distribution<int>(3, 20)(random);
-        Scene s{width, height, shift(random), shift(random), 0, 0, 0, 0, 0, 0, 0};
-        s.w = 4 * std::uniform_int_distribution<int>(1, width / 4)(random);
-        s.x0 = std::uniform_int_distribution<int>(0, width - s.w)(random);
-        s.h = std::uniform_int_distribution<int>(1, height)(random);
-        s.y0 = std::uniform_int_distribution<int>(0, height - s.h)(random);
-        s.outX = std::uniform_int_distribution<int>(-5, 40)(random);
-        s.outY = std::uniform_int_distribution<int>(-3, 30)(random);
+        Scene s = RandomRegion(random, 24, 20);
+        const std::int32_t width = s.width;
         const std::int32_t extra = extraStrides[trial % 6];
         switch (trial % 5) {
             case 0:  // bottom-up rows
@@ -194,6 +205,86 @@ TEST_P(KernelExactness, RegionsWithinTheFieldDrawnAtOffsetsAndStrides) {
         ExpectSameAsReference(Kernel(), s, heights, static_cast<std::uint32_t>(5000 + trial), 3);
         if (HasFatalFailure()) {
             return;
+        }
+    }
+}
+
+// Every kernel, its rows split among 1 to 8 threads, against the reference on one: the same
+// heights and output byte for byte, at odd sizes, over regions, offsets and strides (rows that
+// overlap run whole).
+using BandedPass = watertest::EveryKernel;
+WATER_EVERY_KERNEL(BandedPass);
+
+TEST_P(BandedPass, OneToEightThreadsGiveTheSingleThreadResult) {
+    std::mt19937 random(41);
+    for (std::int32_t threads = 1; threads <= kMostPoolThreads; ++threads) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        WorkerPool pool;
+        ASSERT_TRUE(pool.Start(threads));
+        ASSERT_EQ(pool.Threads(), threads);
+        // Fewer rows than threads, a band of each row, bands of a row or two, then many rows.
+        for (const Scene& scene :
+             {WholeField(4, 3, 4, 4), WholeField(8, 5, 4, 4), WholeField(12, 7, 5, 3),
+              WholeField(20, 9, 0, 15), WholeField(44, 13, 4, 4), WholeField(36, 17, 20, -1),
+              WholeField(1368, 101, 4, 4)}) {
+            ExpectSameAsReference(
+                Kernel(), scene, scene.width > 100 ? Heights::kRain : Heights::kExtreme,
+                static_cast<std::uint32_t>(threads * 100 + scene.height), 4, &pool);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        for (std::int32_t trial = 0; trial < 40; ++trial) {
+            Scene s = RandomRegion(random, 16, 31);
+            const std::int32_t width = s.width;
+            const std::int32_t extra = std::uniform_int_distribution<int>(0, 9)(random);
+            s.outStride = trial % 4 == 0   ? -(2 * width + extra)
+                          : trial % 4 == 1 ? 2 * s.w - 2 - extra
+                                           : 2 * width + extra;
+            ExpectSameAsReference(
+                Kernel(), s, trial % 2 == 0 ? Heights::kExtreme : Heights::kModerate,
+                static_cast<std::uint32_t>(9000 + 50 * threads + trial), 3, &pool);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+// Bands depend on nothing but current and the background: run one by one in any order, they
+// give the whole pass.
+TEST_P(BandedPass, BandsRunInAnyOrderGiveTheWholePass) {
+    std::mt19937 random(43);
+    for (const std::int32_t bandCount : {2, 3, 5, 8, 13}) {
+        for (const Scene& s : {WholeField(44, 13, 4, 4), WholeField(100, 29, 3, 2),
+                               Scene{48, 21, 4, 4, 4, 2, 36, 17, 3, 5, 2 * 48 + 6}}) {
+            SCOPED_TRACE(testing::Message() << bandCount << " bands, " << Describe(s));
+            FieldFixture whole(s.width, s.height);
+            whole.field.SetDampingShift(s.dampingShift);
+            whole.field.SetRefractionShift(s.refractionShift);
+            watertest::FillExtremeHeights(whole.field.current, whole.field.cellCount, random);
+            watertest::FillExtremeHeights(whole.field.previous, whole.field.cellCount, random);
+            FieldFixture banded(whole);
+            const std::vector<std::uint16_t> background =
+                watertest::CodedBackground(s.width, s.height);
+            OutputFixture wholeOutput(s.outX, s.outY, s.outStride, s.w, s.h);
+            OutputFixture bandedOutput(s.outX, s.outY, s.outStride, s.w, s.h);
+            Kernel().run(whole.field,
+                         WaterPass{background.data(), s.x0, s.y0, s.w, s.h, wholeOutput.Pixels(),
+                                   s.outX, s.outY, s.outStride, 0, s.height});
+            std::vector<std::int32_t> order(static_cast<std::size_t>(bandCount));
+            for (std::int32_t i = 0; i < bandCount; ++i) {
+                order[static_cast<std::size_t>(i)] = bandCount - 1 - i;
+            }
+            std::shuffle(order.begin() + 1, order.end(), random);
+            for (const std::int32_t band : order) {
+                const RowBand rows = BandOfRows(s.height, band, bandCount);
+                Kernel().run(banded.field, WaterPass{background.data(), s.x0, s.y0, s.w, s.h,
+                                                     bandedOutput.Pixels(), s.outX, s.outY,
+                                                     s.outStride, rows.first, rows.end});
+            }
+            ASSERT_TRUE(whole.PreviousCells() == banded.PreviousCells()) << "heights differ";
+            ASSERT_TRUE(wholeOutput.bytes == bandedOutput.bytes) << "output differs";
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/WorkerPool.h"
 #include "tests/common/raster/EffectFrames.h"
 
 namespace {
@@ -122,6 +123,43 @@ TEST(FrameChanges, ReportedRectanglesCarryEveryChangeOfLongEffectRuns) {
                             << "frame " << frame << " at " << column << ", " << row;
                     }
                     previous[at] = expected;
+                }
+            }
+        }
+    }
+}
+
+// The rows converted on 1 to 8 threads: the same section and the same rectangles as on one,
+// frame after frame of the real effects, at odd sizes.
+TEST(FrameChanges, OneToEightThreadsGiveTheSingleThreadSectionAndRectangles) {
+    for (std::int32_t threads = 1; threads <= kMostPoolThreads; ++threads) {
+        WorkerPool pool;
+        ASSERT_TRUE(pool.Start(threads));
+        for (const std::int32_t height : {3, 7, 97}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, height " << height);
+            rastertest::EffectFrames frames(342, height, 7, 20261219);
+            ASSERT_TRUE(frames.Ready());
+            const std::int32_t width = frames.fieldWidth;
+            FrameChanges single;
+            FrameChanges banded;
+            ASSERT_TRUE(single.Create(height));
+            ASSERT_TRUE(banded.Create(height));
+            std::vector<std::uint32_t> singleSection(At(0, height, width), 0);
+            std::vector<std::uint32_t> bandedSection(singleSection);
+            for (std::int32_t frame = 0; frame < 40; ++frame) {
+                frames.Next();
+                single.Convert(DispatchedConversionKernel(), frames.outputSurface,
+                               singleSection.data(), width, width, height);
+                banded.Convert(DispatchedConversionKernel(), frames.outputSurface,
+                               bandedSection.data(), width, width, height, &pool);
+                ASSERT_TRUE(singleSection == bandedSection) << "frame " << frame;
+                ASSERT_EQ(single.RectCount(), banded.RectCount()) << "frame " << frame;
+                for (std::int32_t i = 0; i < single.RectCount(); ++i) {
+                    const ChangeRect& a = single.Rect(i);
+                    const ChangeRect& b = banded.Rect(i);
+                    ASSERT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right &&
+                                a.bottom == b.bottom)
+                        << "frame " << frame << ", rectangle " << i;
                 }
             }
         }

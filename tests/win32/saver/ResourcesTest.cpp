@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 #include "tests/win32/support/ProgramModule.h"
@@ -133,3 +134,29 @@ TEST_F(ProgramVersion, StringsNameTheProductItsMakerAndVersion) {
 }
 
 }  // namespace
+
+// A 32-bit program may use 4 GB of address space on 64-bit Windows (3 GB with /3GB on 32-bit)
+// only when its header says it handles addresses above 2 GB: screens of several 4K monitors need
+// more than 2 GB.
+TEST(ProgramHeader, MarksTheI386ProgramLargeAddressAware) {
+    HANDLE file = CreateFileA(SAVER_PROGRAM_NAME, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE)
+        << "run from the folder that holds " << SAVER_PROGRAM_NAME;
+    std::vector<BYTE> bytes(4096);
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    ASSERT_TRUE(ok);
+    ASSERT_GE(read, sizeof(IMAGE_DOS_HEADER));
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, bytes.data(), sizeof dos);
+    ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+    ASSERT_GT(dos.e_lfanew, 0);
+    ASSERT_LE(static_cast<DWORD>(dos.e_lfanew) + sizeof(IMAGE_NT_HEADERS32), read);
+    IMAGE_NT_HEADERS32 nt;
+    std::memcpy(&nt, bytes.data() + dos.e_lfanew, sizeof nt);
+    ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+    EXPECT_EQ(nt.FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+    EXPECT_NE(nt.FileHeader.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE, 0);
+}

@@ -277,7 +277,7 @@ TEST_F(ScreenSaverProcTest, RepaintRequestsPaintTheOutputAgainAndValidate) {
     EXPECT_EQ(PixelAt(window, 30, 15), kPainted);
 }
 
-TEST_F(ScreenSaverProcTest, AWindowShorterThanTheScreenRunsTheRingsAlone) {
+TEST_F(ScreenSaverProcTest, AWindowShorterThanTheScreenRunsTheRingsAloneOnOneThread) {
     StoreNumber("Tarnwick Style", 3);
     HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     const int screenHeight = GetDeviceCaps(display, VERTRES);
@@ -294,6 +294,9 @@ TEST_F(ScreenSaverProcTest, AWindowShorterThanTheScreenRunsTheRingsAlone) {
         ASSERT_NE(session, nullptr);
         ASSERT_EQ(session->fieldHeight, c.clientHeight);
         EXPECT_EQ(session->settings.effectMask, c.effectMask);
+        // The preview's frames run on the window's thread alone.
+        EXPECT_EQ(session->workers.Threads(),
+                  c.effectMask == FancyEffect ? 1 : PoolThreadsForProcess());
         DestroyWindow(window);
     }
 }

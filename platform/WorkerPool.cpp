@@ -1,0 +1,44 @@
+// The pool's platform-free part: which threads a step gets, and timing it for the pace.
+#include <chrono>
+
+#include "platform/WorkerPool.h"
+
+std::int32_t WorkerPool::ThreadsFor(BandTask task) const {
+    if (!paced_) {
+        return Threads();
+    }
+    for (const Pace& pace : paces_) {
+        if (pace.task == task) {
+            return pace.threads;
+        }
+    }
+    return 1;
+}
+
+void WorkerPool::Run(BandTask task, void* context) {
+    const std::int32_t threads = ThreadsFor(task);
+    const auto runStep = [&] {
+        if (threads == 1) {
+            task(context, 0, 1);
+        } else {
+            RunOnWorkers(task, context, threads);
+        }
+    };
+    if (!paced_) {
+        runStep();
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    runStep();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::int32_t next = PacedStepThreads(seconds, threads, Threads());
+    // A kind of step not seen before takes a free slot (a pool runs only a few kinds); with
+    // none free it stays on one thread.
+    for (Pace& pace : paces_) {
+        if (pace.task == task || pace.task == nullptr) {
+            pace = Pace{task, next};
+            return;
+        }
+    }
+}
