@@ -1,7 +1,20 @@
-// The pool's platform-free part: which threads a step gets, and timing it for the pace.
+// The pool's platform-free part: its start, the threads a step gets, timing it for the pace.
 #include <chrono>
 
 #include "platform/WorkerPool.h"
+
+bool WorkerPool::Start(std::int32_t threads, Pacing pacing) {
+    Stop();
+    paced_ = pacing == Pacing::kPaced;
+    for (Pace& pace : paces_) {
+        pace = Pace{nullptr, 1};
+    }
+    const std::int32_t workers = WorkersFor(threads);
+    if (workers == 0) {
+        return true;
+    }
+    return StartWorkers(workers);
+}
 
 std::int32_t WorkerPool::ThreadsFor(BandTask task) const {
     if (!paced_) {

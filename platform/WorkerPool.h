@@ -85,6 +85,9 @@ class WorkerPool {
     static std::int32_t WorkersFor(std::int32_t threads) {
         return threads < 1 ? 0 : (threads > kMostPoolThreads ? kMostPoolThreads : threads) - 1;
     }
+    // Makes the workers (1 to kMostPoolThreads - 1) and their shared state; false, with none
+    // left, when one cannot be made.
+    bool StartWorkers(std::int32_t workers);
     // Runs task's bands 0 to bandCount - 1 on the calling thread and bandCount - 1 workers.
     void RunOnWorkers(BandTask task, void* context, std::int32_t bandCount);
     // Ends and frees the workers and their shared state.

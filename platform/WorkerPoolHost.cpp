@@ -43,16 +43,7 @@ struct WorkerPool::Shared {
     }
 };
 
-bool WorkerPool::Start(std::int32_t threads, Pacing pacing) {
-    Stop();
-    paced_ = pacing == Pacing::kPaced;
-    for (Pace& pace : paces_) {
-        pace = Pace{nullptr, 1};
-    }
-    const std::int32_t workers = WorkersFor(threads);
-    if (workers == 0) {
-        return true;
-    }
+bool WorkerPool::StartWorkers(std::int32_t workers) {
     shared_ = new (std::nothrow) Shared;
     if (shared_ == nullptr) {
         return false;
