@@ -1,5 +1,7 @@
 #include "settings/DialogBanner.h"
 
+#include "platform/SystemProcedure.h"
+
 namespace {
 
 constexpr int kDefaultDpi = 96;
@@ -85,12 +87,9 @@ void DialogBanner::Restore(HWND control) {
 
 UINT WindowDpi(HWND window) {
     using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
-    HMODULE user32 = GetModuleHandleA("user32.dll");
     // Windows 10 and later; looked up, so that the program still starts on older systems.
     const auto dpiForWindow =
-        user32 == nullptr ? nullptr
-                          : reinterpret_cast<GetDpiForWindowProc>(reinterpret_cast<void (*)()>(
-                                GetProcAddress(user32, "GetDpiForWindow")));
+        LookUpSystemProcedure<GetDpiForWindowProc>("user32.dll", "GetDpiForWindow");
     if (dpiForWindow != nullptr) {
         const UINT dpi = dpiForWindow(window);
         if (dpi != 0) {
