@@ -143,14 +143,7 @@ class Backgrounds(SaverTestCase):
         store('Wallpaper', 0)
         store('BG File Name', wine_path(self.jpeg))
         saver, shot = self.run_saver_and_capture('background_jpeg')
-        _, _, shown = pixels(shot)
-        total = 0
-        for i, word in enumerate(self.expected):
-            red, green, blue = expand(word)
-            total += (abs(shown[3 * i] - red) + abs(shown[3 * i + 1] - green) +
-                      abs(shown[3 * i + 2] - blue))
-        mean_error = total / (3 * len(self.expected))
-        self.assertLess(mean_error, 4.0)
+        self.assert_jpeg_error_below(shot, 4.0)
         self.end(saver)
 
     def test_snapshot_shows_what_the_screen_showed(self):
