@@ -149,13 +149,8 @@ void SaverSession::Stop() {
     StopTimers();
     displayPowerNotice.Unregister();
     workers.Stop();
-    presenter.Release();
-    outputSurface.Release();
-    backgroundSurface.Release();
-    waterSurfaceA.Release();
-    waterSurfaceB.Release();
+    ReleaseField();
     startPicture.Release();
-    fieldReady = false;
 }
 
 void SaverSession::OnDisplayPower(DisplayPower power) {
