@@ -2,6 +2,18 @@
 # made by NSIS from packaging/NSIS.template.in, and a zip of the bare program with a read-me.
 install(TARGETS TarnwickScreensaver RUNTIME DESTINATION .)
 
+# The shipped programs carry no debug sections (static libraries bring theirs along) nor
+# symbols: NAME.debug beside each keeps both, which a debugger finds through the program's debug
+# link, for crash analysis. No package holds the debug files.
+function(tarnwick_separate_debug target)
+    set(program $<TARGET_FILE:${target}>)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${program} ${program}.debug
+        COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${program}.debug ${program}
+        VERBATIM)
+endfunction()
+tarnwick_separate_debug(TarnwickScreensaver)
+
 # The installer's Uninstall.exe (packaging/UninstallLauncher.cpp), which runs the uninstaller and
 # ends with its exit code. Not installed: only the installer holds it, not the zip.
 add_executable(UninstallLauncher WIN32 ${PROJECT_SOURCE_DIR}/packaging/UninstallLauncher.cpp
@@ -15,6 +27,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/packaging/UninstallLauncher.rc
     OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/UninstallLauncher.manifest;${PROJECT_BINARY_DIR}/resources/generated/TarnwickScreensaver.ico")
 set_target_properties(UninstallLauncher PROPERTIES OUTPUT_NAME Uninstall
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+tarnwick_separate_debug(UninstallLauncher)
 
 # Notepad on older Windows shows a file without carriage returns as one line.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/ReadMe.txt.in ${PROJECT_BINARY_DIR}/packaging/ReadMe.txt

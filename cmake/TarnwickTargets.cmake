@@ -14,7 +14,8 @@ function(tarnwick_program_code target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Wine settings of a test: the build's private prefix, quiet, no Mono or Gecko installers. The
+# Wine settings of a test: the build's private prefix (32-bit, named so: with wine64 installed a
+# new prefix is 64-bit by default), quiet, no Mono or Gecko installers. The
 # display comes from the caller (scripts/test starts Xvfb). A test that runs longer than TIMEOUT
 # seconds (default 120) is ended and fails: a Wine process it started may hold its output open.
 set(TARNWICK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the tests")
@@ -24,7 +25,7 @@ function(tarnwick_wine_test test)
         set(wine_test_TIMEOUT 120)
     endif()
     set_tests_properties(${test} PROPERTIES
-        ENVIRONMENT "WINEPREFIX=${TARNWICK_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+        ENVIRONMENT "WINEPREFIX=${TARNWICK_WINEPREFIX};WINEARCH=win32;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
         RESOURCE_LOCK display
         TIMEOUT ${wine_test_TIMEOUT})
 endfunction()

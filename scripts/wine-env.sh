@@ -8,6 +8,8 @@
 # Quiet Wine that never asks for its Mono or Gecko installers.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Every prefix of the scripts is 32-bit: with wine64 installed, a new one is 64-bit by default.
+export WINEARCH=win32
 
 xvfb_pid=""
 

@@ -53,7 +53,7 @@ class MonitorDisplay:
             display = written()
         if not display:
             raise RuntimeError('Xvfb did not start')
-        self._set_environment(DISPLAY=':' + display, WINEPREFIX=self.prefix)
+        self._set_environment(DISPLAY=':' + display, WINEPREFIX=self.prefix, WINEARCH='win32')
         for monitor in self.monitors:
             # Physical size at 96 pixels per inch; the output "screen" goes to the primary.
             name = ('*' if monitor.primary else '') + monitor.name

@@ -1,5 +1,6 @@
 """The packages as a user gets them: the zip's files, and the installer and its uninstaller run
-silently in a Wine prefix of their own, made fresh for this test."""
+silently in a Wine prefix of their own, made fresh for this test, and again through WoW64 in the
+64-bit prefix that the test wow64_prefix makes once a run."""
 import filecmp
 import ntpath
 import os
@@ -19,8 +20,10 @@ SETUP_TITLE = 'Tarnwick Screensaver Setup'
 # NSIS's caption of the uninstaller's window ends in a blank; its questions' does not.
 UNINSTALL_TITLE = 'Tarnwick Screensaver Uninstall '
 QUESTION_TITLE = UNINSTALL_TITLE.strip()
-# What a silent run reports when it could not do its work (NSIS's exit code for an abort).
+# What a silent run reports when it could not do its work and changed nothing (NSIS's exit code
+# for an abort); what Uninstall.exe reports for a command line it refuses.
 ABORTED = 2
+REFUSED = 87
 
 
 def quiet(*command, timeout=120):
@@ -29,9 +32,10 @@ def quiet(*command, timeout=120):
                           timeout=timeout).returncode
 
 
-def values(key):
-    """The values of a registry key as {name: data}; None when there is no such key."""
-    result = harness.run_wine('reg', 'query', key)
+def values(key, *view):
+    """The values of a registry key (in view, such as '/reg:32') as {name: data}; None when there
+    is no such key."""
+    result = harness.run_wine('reg', 'query', key, *view)
     if result.returncode != 0:
         return None
     found = {}
@@ -52,12 +56,34 @@ def stripes(column, row):
     return ((column // 24) * 0x0841 + (row // 16) * 0x1803) & 0xFFFF
 
 
-class Packages(SaverTestCase):
+def debug_sections(program):
+    """The names of the debug sections of a program file."""
+    headers = subprocess.run([harness.ARGS.objdump, '-h', program], check=True,
+                             capture_output=True, text=True, timeout=harness.TOOL_TIMEOUT).stdout
+    return [fields[1] for fields in (line.split() for line in headers.splitlines())
+            if len(fields) > 1 and fields[1].startswith('.debug')]
+
+
+class InstallerTestCase(SaverTestCase):
+    """Installs into a prefix of the architecture arch, made afresh unless made for the run."""
+    arch = 'win32'
+    # The registry view that reg, a program of the prefix's architecture, reads the
+    # installer's machine-wide key in.
+    view = ()
+    program_files = 'Program Files'
+    # Views that must not hold the key.
+    other_views = ()
+
     @classmethod
-    def setUpClass(cls):
+    def make_prefix(cls):
         cls.prefix = harness.ARGS.prefix
         shutil.rmtree(cls.prefix, ignore_errors=True)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.make_prefix()
         os.environ['WINEPREFIX'] = cls.prefix
+        os.environ['WINEARCH'] = cls.arch
         cls.keeper = None
         harness.prepare_prefix(cls.prefix)
         cls.keeper = harness.start_keeper(harness.ARGS.keeper)
@@ -76,16 +102,20 @@ class Packages(SaverTestCase):
 
     def tearDown(self):
         super().tearDown()
-        if values(UNINSTALL_KEY) is not None:
+        if self.registered() is not None:
             self.uninstall()
         harness.clear_settings()
+
+    def registered(self):
+        """The values of the uninstall key; None when there is none."""
+        return values(UNINSTALL_KEY, *self.view)
 
     def install(self):
         return quiet('wine', harness.ARGS.installer, '/S')
 
     def run_registered(self, name):
         """Runs the uninstall command registered as name and returns its exit code."""
-        command = values(UNINSTALL_KEY)[name]
+        command = self.registered()[name]
         self.assertTrue(command.startswith('"'), command)
         program, arguments = command[1:].split('"', 1)
         return quiet('wine', program, *arguments.split())
@@ -93,25 +123,30 @@ class Packages(SaverTestCase):
     def uninstall(self):
         """Runs the registered quiet uninstall command, which has done its work when it ends."""
         self.assertEqual(self.run_registered('QuietUninstallString'), 0)
-        self.assertIsNone(values(UNINSTALL_KEY))
+        self.assertIsNone(self.registered())
         self.assertFalse(os.path.exists(self.installed))
 
     def uninstall_folder(self):
         """The folder of the registered uninstaller, as a path of this machine."""
-        uninstaller = values(UNINSTALL_KEY)['UninstallString'].strip('"')
+        uninstaller = self.registered()['UninstallString'].strip('"')
         return os.path.dirname(harness.wine_path(uninstaller, '-u'))
 
-    def test_zip_holds_the_program_and_a_read_me(self):
-        with zipfile.ZipFile(harness.ARGS.zip) as package:
-            self.assertEqual(sorted(package.namelist()), ['ReadMe.txt', PROGRAM])
-            with open(harness.ARGS.saver, 'rb') as program:
-                self.assertEqual(package.read(PROGRAM), program.read())
-            read_me = package.read('ReadMe.txt').decode('ascii')
-        self.assertTrue(read_me.startswith('Tarnwick Screensaver '), read_me[:40])
-        self.assertIn('Install', read_me)
-        self.assertNotIn('\n', read_me.replace('\r\n', ''), 'lines end in CR LF')
+    def assert_installed(self):
+        self.assertTrue(os.path.exists(self.installed))
+        self.assertIsNotNone(self.registered())
+        self.assertTrue(os.path.exists(os.path.join(self.uninstall_folder(), 'Uninstall.exe')))
+        self.assertEqual(values(DESKTOP_KEY).get('SCRNSAVE.EXE', '').lower(),
+                         (self.windows + '\\' + PROGRAM).lower())
 
-    def test_silent_install_sets_the_saver_that_runs_and_uninstall_keeps_the_settings(self):
+    def assert_removed(self, folder):
+        self.assertIsNone(self.registered())
+        self.assertFalse(os.path.exists(self.installed))
+        self.assertFalse(os.path.exists(folder), 'the uninstaller\'s folder stays')
+        self.assertNotIn('SCRNSAVE.EXE', values(DESKTOP_KEY))
+
+    def install_run_and_uninstall(self):
+        """A silent install that makes the saver the one the system starts, a run of it, and the
+        uninstall, which keeps the user's settings; the uninstaller's folder."""
         harness.use_picture(self.picture)
         # The default effects, so that the water moves.
         quiet('wine', 'reg', 'delete', harness.SETTINGS_KEY, '/v', 'Tarnwick Style', '/f')
@@ -121,41 +156,67 @@ class Packages(SaverTestCase):
         self.assertEqual(self.install(), 0)
         self.assertTrue(filecmp.cmp(self.installed, harness.ARGS.saver, shallow=False))
         path = self.windows + '\\' + PROGRAM
-        registered = values(UNINSTALL_KEY)
+        registered = self.registered()
         self.assertIsNotNone(registered, 'no uninstall key')
         for name, data in (('DisplayName', 'Tarnwick Screensaver'), ('Publisher', 'Tarnwick'),
                            ('DisplayVersion', harness.ARGS.version), ('DisplayIcon', path),
                            ('NoModify', '0x1'), ('NoRepair', '0x1')):
             self.assertEqual(registered.get(name), data, name)
+        for view in self.other_views:
+            self.assertIsNone(values(UNINSTALL_KEY, view), view)
         uninstaller = registered['UninstallString']
-        self.assertRegex(uninstaller, r'^"[A-Z]:\\.*\\Uninstall\.exe"$')
+        self.assertEqual(uninstaller,
+                         '"C:\\%s\\Tarnwick Screensaver\\Uninstall.exe"' % self.program_files)
         self.assertEqual(registered['QuietUninstallString'], uninstaller + ' /S')
-        self.assertTrue(os.path.exists(harness.wine_path(uninstaller.strip('"'), '-u')))
+        launcher = harness.wine_path(uninstaller.strip('"'), '-u')
+        self.assertTrue(os.path.exists(launcher))
         size = int(registered['EstimatedSize'], 16)
-        files = (harness.ARGS.saver, harness.wine_path(uninstaller.strip('"'), '-u'))
+        files = (harness.ARGS.saver, launcher)
         self.assertEqual(size, sum((os.path.getsize(file) + 1023) // 1024 for file in files))
+        # What is shipped carries no debug sections.
+        for program in (self.installed, launcher):
+            self.assertEqual(debug_sections(program), [], program)
         chosen = values(DESKTOP_KEY)
         self.assertEqual(chosen.get('SCRNSAVE.EXE', '').lower(), path.lower())
         self.assertEqual(chosen.get('ScreenSaveActive'), '1')
 
         # The saver the system would start: the one that SCRNSAVE.EXE names.
         xdotool('mousemove', '600', '400')
-        shots = self.full_screen_frames('installed_saver', 3, program=chosen['SCRNSAVE.EXE'])
+        shots = self.full_screen_frames('installed_saver_' + self.arch, 3,
+                                        program=chosen['SCRNSAVE.EXE'])
         for i, shot in enumerate(shots):
             for j in range(i):
                 self.assertNotEqual(shot, shots[j], 'frames %d and %d are the same' % (j, i))
 
         folder = self.uninstall_folder()
         self.uninstall()
-        self.assertFalse(os.path.exists(harness.wine_path(uninstaller.strip('"'), '-u')))
-        self.assertFalse(os.path.exists(folder), 'the uninstaller\'s folder stays')
-        chosen = values(DESKTOP_KEY)
-        self.assertNotIn('SCRNSAVE.EXE', chosen)
-        self.assertEqual(chosen.get('ScreenSaveActive'), '0')
+        self.assertFalse(os.path.exists(launcher))
+        self.assert_removed(folder)
+        self.assertEqual(values(DESKTOP_KEY).get('ScreenSaveActive'), '0')
         self.assertEqual(values(harness.SETTINGS_KEY), settings)
+        return folder
+
+
+class Packages(InstallerTestCase):
+    def test_zip_holds_the_program_and_a_read_me(self):
+        with zipfile.ZipFile(harness.ARGS.zip) as package:
+            self.assertEqual(sorted(package.namelist()), ['ReadMe.txt', PROGRAM])
+            with open(harness.ARGS.saver, 'rb') as program:
+                self.assertEqual(package.read(PROGRAM), program.read())
+            read_me = package.read('ReadMe.txt').decode('ascii')
+        self.assertTrue(read_me.startswith('Tarnwick Screensaver '), read_me[:40])
+        self.assertIn('Install', read_me)
+        self.assertNotIn('\n', read_me.replace('\r\n', ''), 'lines end in CR LF')
+        for reads in ('BMP', 'JPEG', 'GIF', 'PNG', 'TIFF'):
+            self.assertIn(reads, read_me)
+        # The zip's program is the built one: it carries no debug sections.
+        self.assertEqual(debug_sections(harness.ARGS.saver), [])
+
+    def test_silent_install_sets_the_saver_that_runs_and_uninstall_keeps_the_settings(self):
+        self.install_run_and_uninstall()
 
     def test_the_installer_window_offers_its_options_checked(self):
-        self.assertIsNone(values(UNINSTALL_KEY))
+        self.assertIsNone(self.registered())
         quiet('wine', 'reg', 'delete', DESKTOP_KEY, '/v', 'SCRNSAVE.EXE', '/f')
         setup = subprocess.Popen(['wine', harness.ARGS.installer], stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
@@ -170,7 +231,7 @@ class Packages(SaverTestCase):
             press('Down', 'space')
             harness.screenshot('installer_options')
             press('Return')
-            self.assertTrue(wait_until(lambda: values(UNINSTALL_KEY) is not None, 20,
+            self.assertTrue(wait_until(lambda: self.registered() is not None, 20,
                                        interval=0.5), 'nothing installed')
             time.sleep(2)
             press('space')
@@ -182,7 +243,7 @@ class Packages(SaverTestCase):
                 setup.kill()
                 setup.wait()
         self.assertTrue(filecmp.cmp(self.installed, harness.ARGS.saver, shallow=False))
-        self.assertIsNotNone(values(UNINSTALL_KEY))
+        self.assertIsNotNone(self.registered())
         self.assertNotIn('SCRNSAVE.EXE', values(DESKTOP_KEY))
 
     def test_uninstall_keeps_a_screen_saver_chosen_since(self):
@@ -201,12 +262,12 @@ class Packages(SaverTestCase):
         self.assertEqual(self.install(), ABORTED)
         # Given the folder as uninstallers take it (_?=, which must stand unquoted, hence the short
         # form of the folder), it fails all the same.
-        folder = ntpath.dirname(values(UNINSTALL_KEY)['UninstallString'].strip('"'))
+        folder = ntpath.dirname(self.registered()['UninstallString'].strip('"'))
         folder = harness.wine_path(folder, '-s')
         self.assertNotIn(' ', folder)
         self.assertEqual(quiet('wine', folder + '\\Uninstall.exe', '/S', '_?=' + folder), ABORTED)
         self.assertTrue(os.path.exists(self.installed))
-        self.assertIsNotNone(values(UNINSTALL_KEY))
+        self.assertIsNotNone(self.registered())
         dialog.kill()
         # Installing again replaces the file, whatever it holds now.
         with open(self.installed, 'ab') as program:
@@ -218,16 +279,9 @@ class Packages(SaverTestCase):
         copy = os.path.join(self.folder, 'Uninstall.exe')
         shutil.copy(os.path.join(self.uninstall_folder(), 'Uninstall.exe'), copy)
         self.assertEqual(quiet('wine', copy, '/S', '_?=' + folder), 0)
-        self.assertIsNone(values(UNINSTALL_KEY))
+        self.assertIsNone(self.registered())
         self.assertFalse(os.path.exists(self.installed))
         self.assertFalse(os.path.exists(harness.wine_path(folder, '-u')))
-
-    def assert_installed(self):
-        self.assertTrue(os.path.exists(self.installed))
-        self.assertIsNotNone(values(UNINSTALL_KEY))
-        self.assertTrue(os.path.exists(os.path.join(self.uninstall_folder(), 'Uninstall.exe')))
-        self.assertEqual(values(DESKTOP_KEY).get('SCRNSAVE.EXE', '').lower(),
-                         (self.windows + '\\' + PROGRAM).lower())
 
     def test_the_uninstall_commands_end_with_their_outcome(self):
         """While the program runs, the documented command and the registered ones fail and change
@@ -243,7 +297,7 @@ class Packages(SaverTestCase):
                  lambda: harness.windows('#32770', 'Tarnwick Screensaver Settings'))):
             with self.subTest(run=run):
                 self.assertEqual(self.install(), 0)
-                self.assertEqual(values(UNINSTALL_KEY)['UninstallString'], '"%s"' % documented)
+                self.assertEqual(self.registered()['UninstallString'], '"%s"' % documented)
                 folder = self.uninstall_folder()
                 if run == 'documented':
                     uninstall = lambda: quiet('wine', documented, '/S')
@@ -258,23 +312,86 @@ class Packages(SaverTestCase):
                 holder.kill()
                 self.assertTrue(wait_until(lambda: not running(), 10))
                 self.assertEqual(uninstall(), 0)
-                self.assertIsNone(values(UNINSTALL_KEY))
+                self.assertIsNone(self.registered())
                 self.assertFalse(os.path.exists(self.installed))
                 self.assertFalse(os.path.exists(folder), 'the uninstaller\'s folder stays')
                 self.assertNotIn('SCRNSAVE.EXE', values(DESKTOP_KEY))
 
+    def test_the_uninstaller_refuses_a_command_line_that_would_displace_its_folder(self):
+        """Before it changes anything: silently with the code for it, or else with a message;
+        /s in lower case is the silent switch."""
+        self.assertEqual(self.install(), 0)
+        folder = self.uninstall_folder()
+        program = self.registered()['UninstallString'].strip('"')
+        for arguments in (['/S', '/D=C:\\windows'], ['/S'] + ['argument'] * 120):
+            with self.subTest(arguments=' '.join(arguments)[:30]):
+                self.assertEqual(quiet('wine', program, *arguments, timeout=60), REFUSED)
+                self.assert_installed()
+        refused = harness.WineProgram(program, '/D=C:\\windows')
+        try:
+            self.assertTrue(wait_until(lambda: harness.windows('#32770', QUESTION_TITLE), 20,
+                                       interval=0.2), 'no message')
+            harness.screenshot('uninstaller_refuses')
+            press('Return')
+            self.assertEqual(refused.exit_code_within(20), REFUSED)
+        finally:
+            refused.close()
+        self.assert_installed()
+        silent = harness.WineProgram(program, '/s')
+        try:
+            self.assertEqual(silent.exit_code_within(60), 0, 'not silent')
+        finally:
+            silent.close()
+        self.assert_removed(folder)
+
+    def test_cancelling_the_uninstaller_changes_nothing(self):
+        self.assertEqual(self.install(), 0)
+        uninstall = self.start_interactive_uninstall()
+        press('Escape')
+        self.assertEqual(uninstall.exit_code_within(20), ABORTED)
+        uninstall.close()
+        self.assert_installed()
+
+    def test_a_file_of_the_users_in_the_folder_stops_the_uninstall(self):
+        """The folder goes with the rest, or nothing does."""
+        self.assertEqual(self.install(), 0)
+        folder = self.uninstall_folder()
+        notes = os.path.join(folder, 'notes.txt')
+        with open(notes, 'w') as output:
+            output.write('mine')
+        self.assertEqual(self.run_registered('QuietUninstallString'), ABORTED)
+        self.assert_installed()
+        self.assertTrue(os.path.exists(notes))
+        os.remove(notes)
+        self.uninstall()
+        self.assert_removed(folder)
+
+    def test_a_folder_too_long_for_the_uninstaller_is_refused(self):
+        name = 'x' * 250
+        self.assertEqual(quiet('wine', harness.ARGS.installer, '/S', '/D=C:\\' + name), ABORTED)
+        self.assertFalse(os.path.exists(self.installed))
+        self.assertIsNone(self.registered())
+        self.assertFalse(os.path.exists(os.path.join(self.prefix, 'drive_c', name)))
+
+    def start_interactive_uninstall(self):
+        """Starts the registered uninstall command as the list of programs does; the running
+        program, once its window is up (ended after the test at the latest)."""
+        uninstall = harness.WineProgram(self.registered()['UninstallString'].strip('"'))
+        self.addCleanup(uninstall.close)
+        self.assertTrue(wait_until(lambda: harness.windows('#32770', UNINSTALL_TITLE), 20,
+                                   interval=0.2), 'no uninstaller window')
+        time.sleep(1)
+        return uninstall
+
     def uninstall_interactively(self):
         """Runs the registered uninstall command as the list of programs does and answers with
         the keyboard: Uninstall, then Cancel if it asks to retry, then Close; its exit code."""
-        uninstall = harness.WineProgram(values(UNINSTALL_KEY)['UninstallString'].strip('"'))
+        uninstall = self.start_interactive_uninstall()
         try:
-            self.assertTrue(wait_until(lambda: harness.windows('#32770', UNINSTALL_TITLE), 20,
-                                       interval=0.2), 'no uninstaller window')
-            time.sleep(1)
             press('Return')
             # A held program makes it ask, after a few seconds, whether to retry.
             asks = lambda: harness.windows('#32770', QUESTION_TITLE)
-            if wait_until(lambda: asks() or values(UNINSTALL_KEY) is None, 20,
+            if wait_until(lambda: asks() or self.registered() is None, 20,
                           interval=0.3) and asks():
                 harness.screenshot('uninstaller_asks')
                 press('Escape')
@@ -287,5 +404,21 @@ class Packages(SaverTestCase):
         finally:
             uninstall.close()
 
+
+class WoW64Packages(InstallerTestCase):
+    """The same on 64-bit Windows, which runs the installer and the saver through WoW64."""
+    arch = 'win64'
+    view = ('/reg:32',)
+    other_views = ('/reg:64',)
+    program_files = 'Program Files (x86)'
+
+    @classmethod
+    def make_prefix(cls):
+        cls.prefix = harness.ARGS.prefix64
+
+    def test_silent_install_runs_and_uninstalls_through_wow64(self):
+        self.install_run_and_uninstall()
+
+
 if __name__ == '__main__':
-    harness.main('--installer', '--zip', '--keeper', '--prefix', '--version')
+    harness.main('--installer', '--zip', '--keeper', '--prefix', '--prefix64', '--version')
