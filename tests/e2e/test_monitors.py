@@ -77,6 +77,7 @@ class LayoutTests:
                 len(wrong), len(expected), column, row, shown[wrong[0]], expected[wrong[0]]))
 
     def test_window_covers_every_monitor_and_the_picture_fits_each(self):
+        store('Main Monitor Only', 0)
         store('Snapshot', 0)
         store('Wallpaper', 0)
         store('BG File Name', wine_path(self.picture))
@@ -100,6 +101,35 @@ class LayoutTests:
                 expected[start:start + monitor.width] = [block_word(column, row)
                                                          for column in columns]
         self.assert_words(shot, expected)
+        self.end(saver)
+
+    def test_main_monitor_only_moves_the_water_there_and_leaves_the_others_black(self):
+        store('Main Monitor Only', 1)
+        store('Tarnwick Style', 7)
+        store('Sound Effects', 0)
+        store('Snapshot', 0)
+        store('Wallpaper', 0)
+        store('BG File Name', wine_path(self.picture))
+        saver, window, first = self.run_saver('main_only_a')
+        # The window still covers every monitor (and input anywhere ends it, below).
+        primary = self.primary()
+        width, height = self.root_size
+        self.assertEqual(window['rect'], (-primary.x, -primary.y, width - primary.x,
+                                          height - primary.y))
+        time.sleep(1)
+        shots = [words(first)[2], words(harness.screenshot(self.name('main_only_b')))[2]]
+
+        def on_primary(i):
+            column, row = i % width, i // width
+            return (primary.x <= column < primary.x + primary.width and
+                    primary.y <= row < primary.y + primary.height)
+        for shot in shots:
+            lit = [i for i in range(width * height) if not on_primary(i) and shot[i] != 0]
+            self.assertFalse(lit, '%d pixels beside the main monitor are not black, the first at '
+                             '(%d, %d)' % (len(lit), lit[0] % width, lit[0] // width)
+                             if lit else '')
+        moved = sum(1 for i, (a, b) in enumerate(zip(*shots)) if a != b and on_primary(i))
+        self.assertGreater(moved, 0, 'the water on the main monitor does not move')
         self.end(saver)
 
     def test_snapshot_shows_each_monitor_in_place(self):
