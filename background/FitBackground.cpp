@@ -130,3 +130,16 @@ bool MonitorPartsOfField(const RectList& monitors, const PixelRect& client, std:
     }
     return true;
 }
+
+bool CopyPicturePart(Surface& picture, const PixelRect& rect, Surface& target) {
+    const std::int32_t left = std::max(rect.left, 0);
+    const std::int32_t top = std::max(rect.top, 0);
+    const std::int32_t right = std::min(rect.right, picture.width);
+    const std::int32_t bottom = std::min(rect.bottom, picture.height);
+    if (picture.pixels == nullptr || left >= right || top >= bottom ||
+        !target.Create(right - left, bottom - top)) {
+        return false;
+    }
+    picture.CopyTo(target, 0, 0, left, top, kOwnValue, kOwnValue);
+    return true;
+}

@@ -31,6 +31,10 @@ bool FitBackground(Surface& picture, Surface& background, Surface& output, std::
 bool FitBackgroundToParts(Surface& picture, Surface& background, Surface& output,
                           std::int32_t fieldWidth, std::int32_t fieldHeight, const RectList& parts);
 
+// Copies the picture's pixels inside rect (clipped to the picture) into target, from its corner.
+// False when rect misses the picture or target cannot be created.
+bool CopyPicturePart(Surface& picture, const PixelRect& rect, Surface& target);
+
 // The part of the field each monitor shows, in field pixels, from the monitors' rectangles and
 // the window's client rectangle, all in screen coordinates: each monitor's share of the client
 // area, moved to the client's origin. The columns that the field adds beyond the client's width

@@ -20,3 +20,7 @@ bool MonitorPartsOfWindow(HWND window, std::int32_t fieldWidth, std::int32_t fie
 // The size of the monitor that holds the largest share of the window (the nearest one when the
 // window lies on none). False when the system cannot tell.
 bool WindowMonitorSize(HWND window, std::int32_t& width, std::int32_t& height);
+
+// The primary monitor's share of the window's client area, in client pixels. False when the
+// system cannot tell (one screen, which is then all of it) or the window does not reach it.
+bool PrimaryMonitorPartOfWindow(HWND window, PixelRect& part);

@@ -1,4 +1,7 @@
 #include "background/MonitorLayout.h"
+
+#include <algorithm>
+
 #include "platform/SystemProcedure.h"
 
 namespace {
@@ -6,6 +9,7 @@ namespace {
 using EnumDisplayMonitorsProc = BOOL(WINAPI*)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
 using GetMonitorInfoProc = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
 using MonitorFromWindowProc = HMONITOR(WINAPI*)(HWND, DWORD);
+using MonitorFromPointProc = HMONITOR(WINAPI*)(POINT, DWORD);
 
 template <typename Procedure>
 Procedure LookUpUser32(const char* name) {
@@ -39,6 +43,23 @@ bool ReadMonitors(RectList& monitors) {
     Enumeration enumeration{&monitors, true};
     return enumerate(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&enumeration)) &&
            enumeration.complete;
+}
+
+// The rectangle of the monitor from find, in screen coordinates.
+template <typename Find>
+bool MonitorRect(Find find, RECT& rect) {
+    const auto getMonitorInfo = LookUpUser32<GetMonitorInfoProc>("GetMonitorInfoA");
+    if (getMonitorInfo == nullptr) {
+        return false;
+    }
+    HMONITOR monitor = find();
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor == nullptr || !getMonitorInfo(monitor, &info)) {
+        return false;
+    }
+    rect = info.rcMonitor;
+    return true;
 }
 
 }  // namespace
@@ -76,17 +97,35 @@ bool MonitorPartsOfWindow(HWND window, std::int32_t fieldWidth, std::int32_t fie
 
 bool WindowMonitorSize(HWND window, std::int32_t& width, std::int32_t& height) {
     const auto monitorFromWindow = LookUpUser32<MonitorFromWindowProc>("MonitorFromWindow");
-    const auto getMonitorInfo = LookUpUser32<GetMonitorInfoProc>("GetMonitorInfoA");
-    if (monitorFromWindow == nullptr || getMonitorInfo == nullptr) {
+    RECT monitor{};
+    if (monitorFromWindow == nullptr ||
+        !MonitorRect([&] { return monitorFromWindow(window, MONITOR_DEFAULTTONEAREST); },
+                     monitor)) {
         return false;
     }
-    HMONITOR monitor = monitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    if (monitor == nullptr || !getMonitorInfo(monitor, &info)) {
-        return false;
-    }
-    width = info.rcMonitor.right - info.rcMonitor.left;
-    height = info.rcMonitor.bottom - info.rcMonitor.top;
+    width = monitor.right - monitor.left;
+    height = monitor.bottom - monitor.top;
     return true;
+}
+
+bool PrimaryMonitorPartOfWindow(HWND window, PixelRect& part) {
+    // The primary monitor is the one whose corner is the screen's origin.
+    const auto monitorFromPoint = LookUpUser32<MonitorFromPointProc>("MonitorFromPoint");
+    RECT primary{};
+    RECT client{};
+    POINT origin{0, 0};
+    if (monitorFromPoint == nullptr ||
+        !MonitorRect(
+            [&] {
+                return monitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+            },
+            primary) ||
+        !GetClientRect(window, &client) || !ClientToScreen(window, &origin)) {
+        return false;
+    }
+    part.left = std::max<std::int32_t>(primary.left - origin.x, 0);
+    part.top = std::max<std::int32_t>(primary.top - origin.y, 0);
+    part.right = std::min<std::int32_t>(primary.right - origin.x, client.right);
+    part.bottom = std::min<std::int32_t>(primary.bottom - origin.y, client.bottom);
+    return part.left < part.right && part.top < part.bottom;
 }

@@ -68,6 +68,35 @@ void FramePresenter::Release() {
     changes_.Release();
     presentAll_ = true;
     hasFrame_ = false;
+    frameArea_ = ChangeRect{0, 0, INT32_MAX, INT32_MAX};
+    clientArea_ = ChangeRect{0, 0, 0, 0};
+}
+
+void FramePresenter::Place(const RECT& area, const RECT& client) {
+    frameArea_ = ChangeRect{area.left, area.top, area.right, area.bottom};
+    clientArea_ = ChangeRect{client.left, client.top, client.right, client.bottom};
+    presentAll_ = true;
+}
+
+std::int32_t FramePresenter::ShownWidth(std::int32_t width) const {
+    return std::min(width, frameArea_.right - frameArea_.left);
+}
+
+std::int32_t FramePresenter::ShownHeight(std::int32_t height) const {
+    return std::min(height, frameArea_.bottom - frameArea_.top);
+}
+
+void FramePresenter::PaintSurround(HDC deviceContext) const {
+    if (frameArea_.left <= clientArea_.left && frameArea_.top <= clientArea_.top &&
+        frameArea_.right >= clientArea_.right && frameArea_.bottom >= clientArea_.bottom) {
+        return;
+    }
+    const int saved = SaveDC(deviceContext);
+    ExcludeClipRect(deviceContext, frameArea_.left, frameArea_.top, frameArea_.right,
+                    frameArea_.bottom);
+    const RECT client{clientArea_.left, clientArea_.top, clientArea_.right, clientArea_.bottom};
+    FillRect(deviceContext, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    RestoreDC(deviceContext, saved);
 }
 
 void FramePresenter::Convert(const Surface& output, WorkerPool* pool) {
@@ -79,14 +108,23 @@ void FramePresenter::Convert(const Surface& output, WorkerPool* pool) {
 
 bool FramePresenter::Blit(HDC deviceContext, std::int32_t left, std::int32_t top,
                           std::int32_t right, std::int32_t bottom) const {
-    return BitBlt(deviceContext, left, top, right - left, bottom - top, memoryDc_, left, top,
-                  SRCCOPY) != FALSE;
+    right = ShownWidth(right);
+    bottom = ShownHeight(bottom);
+    if (left >= right || top >= bottom) {
+        return true;
+    }
+    return BitBlt(deviceContext, frameArea_.left + left, frameArea_.top + top, right - left,
+                  bottom - top, memoryDc_, left, top, SRCCOPY) != FALSE;
 }
 
 void FramePresenter::Present(HDC deviceContext, const Surface& output, WorkerPool* pool) {
     hasFrame_ = true;
+    if (presentAll_) {
+        PaintSurround(deviceContext);
+    }
     if (!HasSection()) {
-        output.Present(deviceContext, 0, 0, kOwnValue, kOwnValue, kOwnValue, kOwnValue);
+        presentAll_ = !output.Present(deviceContext, frameArea_.left, frameArea_.top, 0, 0,
+                                      ShownWidth(output.width), ShownHeight(output.height));
         return;
     }
     Convert(output, pool);
@@ -115,15 +153,21 @@ void FramePresenter::Repaint(HDC deviceContext, const Surface& output, const REC
     if (!hasFrame_ || output.pixels == nullptr) {
         return;
     }
-    const std::int32_t left = std::max<std::int32_t>(area.left, 0);
-    const std::int32_t top = std::max<std::int32_t>(area.top, 0);
-    const std::int32_t right = std::min<std::int32_t>(area.right, output.width);
-    const std::int32_t bottom = std::min<std::int32_t>(area.bottom, output.height);
+    // The painting's own clip keeps the black to the area asked for.
+    PaintSurround(deviceContext);
+    // The area in frame pixels.
+    const std::int32_t left = std::max<std::int32_t>(area.left - frameArea_.left, 0);
+    const std::int32_t top = std::max<std::int32_t>(area.top - frameArea_.top, 0);
+    const std::int32_t right =
+        ShownWidth(std::min<std::int32_t>(area.right - frameArea_.left, output.width));
+    const std::int32_t bottom =
+        ShownHeight(std::min<std::int32_t>(area.bottom - frameArea_.top, output.height));
     if (left >= right || top >= bottom) {
         return;
     }
     if (!HasSection()) {
-        output.Present(deviceContext, left, top, left, top, right - left, bottom - top);
+        output.Present(deviceContext, frameArea_.left + left, frameArea_.top + top, left, top,
+                       right - left, bottom - top);
         return;
     }
     // Every frame tick brings the section up to the output, so it is the output here.

@@ -54,11 +54,21 @@ class FramePresenter {
     }
     // Paints area of the window (a repaint request) from the output, once a frame tick has run.
     void Repaint(HDC deviceContext, const Surface& output, const RECT& area);
+    // Where frames go in the window, after Create: the frame's corner at the top left of area,
+    // showing no more of the frame than area holds, and each whole present paints the rest of
+    // client black. Until then a frame shows whole at the window's origin and nothing else.
+    void Place(const RECT& area, const RECT& client);
 
   private:
     void Convert(const Surface& output, WorkerPool* pool);
+    // Frame pixels [left, right) x [top, bottom), as far as the frame's area shows them.
     bool Blit(HDC deviceContext, std::int32_t left, std::int32_t top, std::int32_t right,
               std::int32_t bottom) const;
+    // Black over the client area outside the frame's, where there is any.
+    void PaintSurround(HDC deviceContext) const;
+    // How many columns and rows of an output that wide and high the frame's area shows.
+    std::int32_t ShownWidth(std::int32_t width) const;
+    std::int32_t ShownHeight(std::int32_t height) const;
 #else
   private:
 #endif
@@ -75,4 +85,8 @@ class FramePresenter {
     // A frame tick has run since the section was made: the output (and the section) hold a
     // frame to repaint from.
     bool hasFrame_ = false;
+    // The window's pixels that show the frame, and its client area, of which the part outside
+    // frameArea_ is painted black.
+    ChangeRect frameArea_{0, 0, INT32_MAX, INT32_MAX};
+    ChangeRect clientArea_{0, 0, 0, 0};
 };

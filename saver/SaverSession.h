@@ -113,7 +113,10 @@ class SaverSession {
     void FrameTick();
     // The screen's size (the window's own monitor); false when the display cannot be asked.
     bool MeasureScreen();
-    // Everything that follows the picture at the window's present size: field size, the fitted
+    // The window is shorter than its screen.
+    bool IsPreview() const;
+    // Everything that follows the picture at the window's present size (with "main monitor
+    // only", at the main monitor's part of it): field size, the fitted
     // background and output, the water surfaces and field, the presenter. False at the first
     // step that fails.
     bool SetUpField(Surface& picture, bool snapshot);

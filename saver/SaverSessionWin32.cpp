@@ -32,8 +32,7 @@ void SaverSession::Start() {
         picture.Release();
         return;
     }
-    // A window shorter than its screen is the display settings' preview.
-    const bool preview = screenHeight > fieldHeight;
+    const bool preview = IsPreview();
     if (preview) {
         picture.Release();
     } else {
@@ -74,22 +73,43 @@ bool SaverSession::MeasureScreen() {
     return true;
 }
 
+bool SaverSession::IsPreview() const {
+    // A window shorter than its screen is the display settings' preview.
+    RECT client{};
+    GetClientRect(window, &client);
+    return screenHeight > client.bottom - client.top;
+}
+
 bool SaverSession::SetUpField(Surface& picture, bool snapshot) {
     RECT client{};
     GetClientRect(window, &client);
-    fieldHeight = client.bottom - client.top;
-    fieldWidth = FieldWidthFor(client.right - client.left);
-    const bool preview = screenHeight > fieldHeight;
+    const bool preview = IsPreview();
+    // The main monitor alone: the field is its part of the window, the rest of which stays dark.
+    PixelRect area{client.left, client.top, client.right, client.bottom};
+    PixelRect primary;
+    const bool mainOnly = !preview && settings.mainMonitorOnly == 1 &&
+                          PrimaryMonitorPartOfWindow(window, primary) &&
+                          (primary.left != area.left || primary.top != area.top ||
+                           primary.right != area.right || primary.bottom != area.bottom);
+    if (mainOnly) {
+        area = primary;
+    }
+    fieldHeight = area.bottom - area.top;
+    fieldWidth = FieldWidthFor(area.right - area.left);
 
-    // The snapshot already holds every monitor in place; a picture goes to each monitor the
-    // full-screen window spans, and fills the window whole when it meets one monitor only.
+    // The snapshot already holds every monitor in place (the main one's part of it is its own
+    // desktop); a picture goes to each monitor the full-screen window spans, and fills the field
+    // whole when it meets one monitor only.
+    Surface mainPart;
+    Surface& source =
+        mainOnly && snapshot && CopyPicturePart(picture, area, mainPart) ? mainPart : picture;
     RectList monitorParts;
-    const bool perMonitor = !snapshot && !preview &&
+    const bool perMonitor = !mainOnly && !snapshot && !preview &&
                             MonitorPartsOfWindow(window, fieldWidth, fieldHeight, monitorParts) &&
                             monitorParts.Size() > 1;
-    const bool fitted = perMonitor ? FitBackgroundToParts(picture, backgroundSurface, outputSurface,
+    const bool fitted = perMonitor ? FitBackgroundToParts(source, backgroundSurface, outputSurface,
                                                           fieldWidth, fieldHeight, monitorParts)
-                                   : FitBackground(picture, backgroundSurface, outputSurface,
+                                   : FitBackground(source, backgroundSurface, outputSurface,
                                                    fieldWidth, fieldHeight);
     if (!fitted || !waterSurfaceA.Create(fieldWidth, fieldHeight) ||
         !waterSurfaceB.Create(fieldWidth, fieldHeight)) {
@@ -104,6 +124,7 @@ bool SaverSession::SetUpField(Surface& picture, bool snapshot) {
 
     // Without a section (a 16-bit display, too little memory) frames go out as RGB565.
     presenter.Create(window, fieldWidth, fieldHeight);
+    presenter.Place(RECT{area.left, area.top, area.right, area.bottom}, client);
     fieldReady = true;
     return true;
 }

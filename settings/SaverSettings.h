@@ -32,6 +32,8 @@ struct SaverSettings {
     std::int32_t waveDepth = 5;
     std::int32_t dropSize = 5;
     std::int32_t dropWeight = 5;
+    // 0: one sheet of water over every monitor; 1: the main monitor only, the others dark.
+    std::uint32_t mainMonitorOnly = 0;
 
 #ifdef _WIN32
     // The picture path where pictureFile cannot name it: on the NT family, a path with characters
@@ -43,7 +45,7 @@ struct SaverSettings {
     // Fills every field from the store, or with its default where a value is missing or does
     // not fit its field. Creates the key when it is missing.
     void Load();
-    // Writes the eight numbers, and "BG File Name" only when neither snapshot nor wallpaper is
+    // Writes the numbers, and "BG File Name" only when neither snapshot nor wallpaper is
     // chosen, so that a path saved earlier survives.
     void Save() const;
     // As Save, but a stored "BG File Name" stays exactly as it is: for an owner whose path is

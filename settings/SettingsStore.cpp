@@ -18,8 +18,9 @@ struct NumericValue {
 };
 
 constexpr NumericValue kNumericValues[] = {
-    {"Tarnwick Style", 7}, {"Snapshot", 0},       {"Wallpaper", 1}, {"Sound Effects", 1},
-    {"Tarnwick Size", 4},  {"Tarnwick Depth", 4}, {"Drop Size", 2}, {"Drop Weight", 1536},
+    {"Tarnwick Style", 7}, {"Snapshot", 0},       {"Wallpaper", 1},
+    {"Sound Effects", 1},  {"Tarnwick Size", 4},  {"Tarnwick Depth", 4},
+    {"Drop Size", 2},      {"Drop Weight", 1536}, {"Main Monitor Only", 0},
 };
 constexpr std::size_t kNumericCount = sizeof(kNumericValues) / sizeof(kNumericValues[0]);
 
@@ -34,8 +35,9 @@ auto NumericFields(Record& settings) {
     static_assert(sizeof(settings.effectMask) == 4 && sizeof(settings.dropWeight) == 4,
                   "every numeric field is a 4-byte value");
     return std::array<Bytes, kNumericCount>{
-        &settings.effectMask, &settings.snapshot,  &settings.wallpaper, &settings.soundEffects,
-        &settings.waveSize,   &settings.waveDepth, &settings.dropSize,  &settings.dropWeight};
+        &settings.effectMask,   &settings.snapshot,   &settings.wallpaper,
+        &settings.soundEffects, &settings.waveSize,   &settings.waveDepth,
+        &settings.dropSize,     &settings.dropWeight, &settings.mainMonitorOnly};
 }
 
 // The key, created when missing; null when it can be neither opened nor created.
@@ -128,6 +130,10 @@ void SaverSettings::Load() {
         dropSize = 0;
     } else if (dropSize > kLargestDropSize) {
         dropSize = kLargestDropSize;
+    }
+    // Only 0 and 1 have a meaning; anything else is today's one sheet over every monitor.
+    if (mainMonitorOnly > 1) {
+        mainMonitorOnly = 0;
     }
 
     // The buffer is cleared first, so a stored text without its terminating zero still ends

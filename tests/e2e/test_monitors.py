@@ -1,4 +1,5 @@
-"""Two monitors: the saver covers both, the snapshot shows each in place, a picture fits each.
+"""Two monitors: the saver covers both, the snapshot shows each in place, a picture fits each;
+with "Main Monitor Only" the water runs on the primary alone and the other stays black.
 
 Each layout runs on a private Xvfb split into monitors (monitor_display), with a prefix of its own
 under the build folder; the Windows unit tests about monitors run again on every layout.
@@ -63,6 +64,19 @@ class LayoutTests:
         time.sleep(1.5)
         return saver, found[0], harness.screenshot(self.name(what))
 
+    def run_over_picture(self, what):
+        """The saver over the picture file, whose window covers every monitor."""
+        store('Snapshot', 0)
+        store('Wallpaper', 0)
+        store('BG File Name', wine_path(self.picture))
+        saver, window, shot = self.run_saver(what)
+        # Wine's screen coordinates put the primary's corner at (0, 0).
+        primary = self.primary()
+        width, height = self.root_size
+        self.assertEqual(window['rect'], (-primary.x, -primary.y, width - primary.x,
+                                          height - primary.y))
+        return saver, shot
+
     def end(self, saver):
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(3), 0)
@@ -77,15 +91,9 @@ class LayoutTests:
                 len(wrong), len(expected), column, row, shown[wrong[0]], expected[wrong[0]]))
 
     def test_window_covers_every_monitor_and_the_picture_fits_each(self):
-        store('Snapshot', 0)
-        store('Wallpaper', 0)
-        store('BG File Name', wine_path(self.picture))
-        saver, window, shot = self.run_saver('picture')
-        # Wine's screen coordinates put the primary's corner at (0, 0).
-        primary = self.primary()
+        store('Main Monitor Only', 0)
+        saver, shot = self.run_over_picture('picture')
         width, height = self.root_size
-        self.assertEqual(window['rect'], (-primary.x, -primary.y, width - primary.x,
-                                          height - primary.y))
         # Each monitor shows the whole picture fitted to it alone; the field's rounding columns
         # belong to the monitor on the right edge; black where no monitor is.
         expected = [0] * (width * height)
@@ -100,6 +108,30 @@ class LayoutTests:
                 expected[start:start + monitor.width] = [block_word(column, row)
                                                          for column in columns]
         self.assert_words(shot, expected)
+        self.end(saver)
+
+    def test_main_monitor_only_moves_the_water_there_and_leaves_the_others_black(self):
+        store('Main Monitor Only', 1)
+        store('Tarnwick Style', 7)
+        store('Sound Effects', 0)
+        # The window still covers every monitor, and input anywhere ends it (below).
+        saver, first = self.run_over_picture('main_only_a')
+        primary = self.primary()
+        width, height = self.root_size
+        time.sleep(1)
+        shots = [words(first)[2], words(harness.screenshot(self.name('main_only_b')))[2]]
+
+        def on_primary(i):
+            column, row = i % width, i // width
+            return (primary.x <= column < primary.x + primary.width and
+                    primary.y <= row < primary.y + primary.height)
+        for shot in shots:
+            lit = [i for i in range(width * height) if not on_primary(i) and shot[i] != 0]
+            self.assertFalse(lit, '%d pixels beside the main monitor are not black, the first at '
+                             '(%d, %d)' % (len(lit), lit[0] % width, lit[0] // width)
+                             if lit else '')
+        moved = sum(1 for i, (a, b) in enumerate(zip(*shots)) if a != b and on_primary(i))
+        self.assertGreater(moved, 0, 'the water on the main monitor does not move')
         self.end(saver)
 
     def test_snapshot_shows_each_monitor_in_place(self):
@@ -127,6 +159,20 @@ class LayoutTests:
         expected = [desk[y * width + column] for y in range(height) for column in columns]
         # Wine's capture and ImageMagick's reading of the root differ in scattered pixels along
         # the pattern's edges; a stretched or shifted copy matches far fewer.
+        self.assert_words(shot, expected, least=0.85)
+        self.end(saver)
+
+        # The main monitor alone: its own part of the snapshot, fitted to it; black beside it.
+        subprocess.run(['display', '-window', 'root', desktop], capture_output=True, timeout=30)
+        store('Main Monitor Only', 1)
+        saver, _, shot = self.run_saver('snapshot_main_only')
+        primary = self.primary()
+        columns = [fitted_index(x, field_width(primary.width), primary.width)
+                   for x in range(primary.width)]
+        expected = [0] * (width * height)
+        for y in range(primary.y, primary.y + primary.height):
+            expected[y * width + primary.x:y * width + primary.x + primary.width] = [
+                desk[y * width + primary.x + column] for column in columns]
         self.assert_words(shot, expected, least=0.85)
         self.end(saver)
 

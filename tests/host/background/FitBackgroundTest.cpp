@@ -258,6 +258,41 @@ TEST(FitBackgroundToParts, PartsReachingBeyondTheFieldAreClippedNoPartsLeaveItBl
     EXPECT_FALSE(FitBackgroundToParts(empty, none.background, none.output, 8, 8, parts));
 }
 
+// The main monitor's part of a snapshot: its pixels from the part's corner, clipped to the
+// picture; a part beside the picture gives nothing.
+TEST(CopyPicturePart, CopiesThePartClippedToThePicture) {
+    Surface picture;
+    ASSERT_TRUE(picture.Create(10, 6));
+    Paint(picture, CellCode);
+    const struct {
+        PixelRect rect;
+        PixelRect copied;  // in picture pixels
+    } cases[] = {
+        {{3, 1, 8, 5}, {3, 1, 8, 5}},
+        {{0, 0, 10, 6}, {0, 0, 10, 6}},
+        {{-4, 2, 4, 20}, {0, 2, 4, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << ", " << c.rect.top);
+        Surface part;
+        ASSERT_TRUE(CopyPicturePart(picture, c.rect, part));
+        ASSERT_EQ(part.width, c.copied.right - c.copied.left);
+        ASSERT_EQ(part.height, c.copied.bottom - c.copied.top);
+        for (std::int32_t row = 0; row < part.height; ++row) {
+            for (std::int32_t column = 0; column < part.width; ++column) {
+                ASSERT_EQ(part.Row(row)[column],
+                          CellCode(c.copied.left + column, c.copied.top + row));
+            }
+        }
+    }
+    Surface part;
+    EXPECT_FALSE(CopyPicturePart(picture, {10, 0, 20, 6}, part));
+    EXPECT_FALSE(CopyPicturePart(picture, {2, -5, 8, 0}, part));
+    EXPECT_EQ(part.pixels, nullptr);
+    Surface empty;
+    EXPECT_FALSE(CopyPicturePart(empty, {0, 0, 4, 4}, part));
+}
+
 struct LayoutCase {
     const char* name;
     std::vector<PixelRect> monitors;

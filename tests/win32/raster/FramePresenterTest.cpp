@@ -40,26 +40,7 @@ class ScreenWindow {
     HDC Dc() const { return dc_; }
 
     // What the screen shows in the window, as 0x00RRGGBB words, read through a 32-bit section.
-    std::vector<std::uint32_t> Shown() const {
-        const BITMAPINFO info = TopDownXrgbInfo(kWidth, kHeight);
-        HDC memory = CreateCompatibleDC(dc_);
-        void* bits = nullptr;
-        HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ previous = SelectObject(memory, section);
-        GdiFlush();
-        BitBlt(memory, 0, 0, kWidth, kHeight, dc_, 0, 0, SRCCOPY);
-        GdiFlush();
-        std::vector<std::uint32_t> shown(
-            static_cast<const std::uint32_t*>(bits),
-            static_cast<const std::uint32_t*>(bits) + kWidth * kHeight);
-        for (std::uint32_t& pixel : shown) {
-            pixel &= 0xFFFFFF;
-        }
-        SelectObject(memory, previous);
-        DeleteObject(section);
-        DeleteDC(memory);
-        return shown;
-    }
+    std::vector<std::uint32_t> Shown() const { return ClientXrgb(window_); }
 
   private:
     HWND window_;
@@ -190,6 +171,56 @@ TEST_F(FramePresenterTest, ReleaseReturnsToTheFullFramePathAndMayBeRepeated) {
     EXPECT_FALSE(presenter_.Create(screen_.Window(), kWidth, -1));
     presenter_.Present(screen_.Dc(), output_);
     ExpectShownOnlyIn(screen_, output_, kWhole);
+}
+
+// A frame placed in part of the window (the main monitor of several): it shows at the part's
+// corner and no further than the part, and the rest of the window turns black with each whole
+// present and each repaint, never with a present of changes.
+TEST_F(FramePresenterTest, APlacedFrameShowsInItsAreaAndBlackAroundIt) {
+    constexpr RECT kArea{64, 32, 214, 232};     // 150 x 200 of the 256 x 256 frame
+    constexpr RECT kChanged{140, 10, 160, 14};  // frame pixels, partly beyond the area's width
+    const auto expectShown = [&](const Surface& output, bool surroundBlack,
+                                 const RECT& frameDrawn) {
+        const std::vector<std::uint32_t> shown = screen_.Shown();
+        for (int row = 0; row < kHeight; ++row) {
+            for (int column = 0; column < kWidth; ++column) {
+                const int frameColumn = column - kArea.left;
+                const int frameRow = row - kArea.top;
+                const bool inArea = column >= kArea.left && column < kArea.right &&
+                                    row >= kArea.top && row < kArea.bottom;
+                const bool drawn = inArea && frameColumn >= frameDrawn.left &&
+                                   frameColumn < frameDrawn.right && frameRow >= frameDrawn.top &&
+                                   frameRow < frameDrawn.bottom;
+                const std::uint32_t expected = drawn ? Expected(output, frameColumn, frameRow)
+                                               : inArea || !surroundBlack ? kPaintedXrgb
+                                                                          : 0u;
+                ASSERT_EQ(shown[static_cast<std::size_t>(row * kWidth + column)], expected)
+                    << "at " << column << ", " << row;
+            }
+        }
+    };
+    for (bool section : {true, false}) {
+        SCOPED_TRACE(section ? "section" : "full frame");
+        FramePresenter presenter;
+        ASSERT_EQ(presenter.Create(screen_.Window(), section ? kWidth : 0, kHeight), section);
+        presenter.Place(kArea, kWhole);
+        PaintClient(screen_.Window(), kPainted);
+        presenter.Present(screen_.Dc(), output_);
+        expectShown(output_, true, kWhole);
+
+        PaintClient(screen_.Window(), kPainted);
+        for (int row = kChanged.top; row < kChanged.bottom; ++row) {
+            for (int column = kChanged.left; column < kChanged.right; ++column) {
+                output_.Row(row)[column] ^= 0x0841;
+            }
+        }
+        presenter.Present(screen_.Dc(), output_);
+        expectShown(output_, false, section ? kChanged : kWhole);
+
+        PaintClient(screen_.Window(), kPainted);
+        presenter.Repaint(screen_.Dc(), output_, kWhole);
+        expectShown(output_, true, kWhole);
+    }
 }
 
 }  // namespace

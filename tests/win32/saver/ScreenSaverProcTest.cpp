@@ -9,6 +9,7 @@
 #include "background/FitBackground.h"
 #include "background/SourceOrder.h"
 #include "effects/RandomGenerator.h"
+#include "raster/ConversionKernel.h"
 #include "saver/SaverSession.h"
 #include "saver/ScreenSaverProc.h"
 #include "saver/framework/ScreenSaverFramework.h"
@@ -377,6 +378,98 @@ TEST_F(ScreenSaverProcTest, AWindowOverEveryMonitorFitsThePictureToEachOne) {
                 ASSERT_EQ(background.Row(row)[column], 0) << "outside: " << column << ", " << row;
             }
         }
+    }
+    DestroyWindow(window);
+}
+
+// "Main Monitor Only": over every monitor the field is the main monitor's part of the window,
+// the picture fitted to it alone and the water moving there; the rest turns black with the first
+// frame and is drawn again only when the system asks, or after a display change. On one monitor
+// the field is the whole window, as without it. Run again on two-monitor layouts by the e2e tests.
+TEST_F(ScreenSaverProcTest, MainMonitorOnlyRunsTheWaterThereAndLeavesTheOtherMonitorsBlack) {
+    WriteBytes(picturePath_, BmpBytes(64, 48, [](std::int32_t column, std::int32_t row) {
+                   return ExpandRgb565(PatternWord(column, row));
+               }));
+    StoreNumber("Main Monitor Only", 1);
+    StoreNumber("Sound Effects", 0);
+    StoreNumber("Tarnwick Style", 7);
+    Surface picture;
+    ASSERT_TRUE(LoadPictureFile(picture, picturePath_.c_str()));
+    const RECT screen = VirtualScreen();
+    MONITORINFO primary{};
+    primary.cbSize = sizeof(primary);
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary));
+    // In client pixels.
+    const RECT part{primary.rcMonitor.left - screen.left, primary.rcMonitor.top - screen.top,
+                    primary.rcMonitor.right - screen.left, primary.rcMonitor.bottom - screen.top};
+    const int width = screen.right - screen.left;
+    const int height = screen.bottom - screen.top;
+
+    HWND window = MakeAt(kProcClass, screen);
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->settings.effectMask, 7u);
+    // The main monitor shows the frame from the field's corner at the part's corner (or, with
+    // framePainted false, the frame where it was drawn and the painted colour elsewhere); the
+    // rest of the window shows beside. Returns how many pixels shown differ from the background.
+    constexpr std::uint32_t kPaintedXrgb = 0x20C040;
+    const auto expectShown = [&](const char* when, bool framePainted, std::uint32_t beside) {
+        SCOPED_TRACE(when);
+        const std::vector<std::uint32_t> shown = ClientXrgb(window);
+        int moved = 0;
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                const std::uint32_t pixel = shown[static_cast<std::size_t>(row * width + column)];
+                if (column < part.left || column >= part.right || row < part.top ||
+                    row >= part.bottom) {
+                    EXPECT_EQ(pixel, beside)
+                        << "beside the main monitor: " << column << ", " << row;
+                    if (pixel != beside) {
+                        return moved;
+                    }
+                    continue;
+                }
+                const std::uint16_t word =
+                    session->outputSurface.Row(row - part.top)[column - part.left];
+                if (framePainted || pixel != kPaintedXrgb) {
+                    EXPECT_EQ(pixel, XrgbFromRgb565(word)) << column << ", " << row;
+                    if (pixel != XrgbFromRgb565(word)) {
+                        return moved;
+                    }
+                    moved +=
+                        word != session->backgroundSurface.Row(row - part.top)[column - part.left];
+                }
+            }
+        }
+        return moved;
+    };
+    for (const char* layout : {"at start", "after a display change"}) {
+        SCOPED_TRACE(layout);
+        ASSERT_EQ(session->fieldWidth, FieldWidthFor(part.right - part.left));
+        ASSERT_EQ(session->fieldHeight, part.bottom - part.top);
+        Surface single;
+        Surface singleOutput;
+        ASSERT_TRUE(FitBackground(picture, single, singleOutput, session->fieldWidth,
+                                  session->fieldHeight));
+        ASSERT_EQ(Raster(session->backgroundSurface), Raster(single));
+
+        TimerIdsWithin(window, 60);
+        PaintClient(window, kPainted);
+        SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+        expectShown("first frame", true, 0);
+        // The drops fall on the main monitor alone, and frames draw only what changed there.
+        PaintClient(window, kPainted);
+        for (int tick = 0; tick < 50; ++tick) {
+            SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+            if (tick % 5 == 4) {
+                SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+            }
+        }
+        EXPECT_GT(expectShown("frames", false, kPaintedXrgb), 0) << "the water does not move";
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        expectShown("repainted", true, 0);
+        session->OnDisplayChange();
     }
     DestroyWindow(window);
 }

@@ -82,6 +82,7 @@ void ExpectDefaults(const SaverSettings& settings) {
     EXPECT_EQ(settings.waveDepth, 4);
     EXPECT_EQ(settings.dropSize, 2);
     EXPECT_EQ(settings.dropWeight, 1536);
+    EXPECT_EQ(settings.mainMonitorOnly, 0u);
     const char empty[kPictureFileBytes] = {};
     EXPECT_EQ(std::memcmp(settings.pictureFile, empty, sizeof(empty)), 0);
 }
@@ -167,6 +168,15 @@ TEST_F(SettingsStore, DropSizeIsBoundedToWhatADropTickCanStamp) {
     for (const auto& size : cases) {
         StoreNumber("Drop Size", static_cast<std::uint32_t>(size.stored));
         EXPECT_EQ(Loaded().dropSize, size.loaded) << size.stored;
+    }
+}
+
+// A store from before the choice, or a hand-edited value, gives one sheet over every monitor.
+TEST_F(SettingsStore, MainMonitorOnlyLoadsAsOneOrElseZero) {
+    EXPECT_EQ(Loaded().mainMonitorOnly, 0u);
+    for (const std::uint32_t stored : {0u, 1u, 2u, 0xFFFFFFFFu}) {
+        StoreNumber("Main Monitor Only", stored);
+        EXPECT_EQ(Loaded().mainMonitorOnly, stored == 1 ? 1u : 0u) << stored;
     }
 }
 
@@ -276,7 +286,7 @@ TEST_F(SettingsStore, SavingKeepingTheStoredPathLeavesItsEveryByte) {
     EXPECT_EQ(ReadStoredPictureFile(), StoredText(L""));
 }
 
-TEST_F(SettingsStore, SaveWritesEightNumbersAsTheyAre) {
+TEST_F(SettingsStore, SaveWritesEveryNumberAsItIs) {
     SaverSettings settings;
     settings.effectMask = 0;
     settings.snapshot = 1;
@@ -286,6 +296,7 @@ TEST_F(SettingsStore, SaveWritesEightNumbersAsTheyAre) {
     settings.waveDepth = -1;
     settings.dropSize = 7;
     settings.dropWeight = 2304;
+    settings.mainMonitorOnly = 1;
     std::strcpy(settings.pictureFile, "C:\\not-written.bmp");
     settings.Save();
 
@@ -294,7 +305,7 @@ TEST_F(SettingsStore, SaveWritesEightNumbersAsTheyAre) {
         std::uint32_t value;
     } expected[] = {{"Tarnwick Style", 0}, {"Snapshot", 1},       {"Wallpaper", 0},
                     {"Sound Effects", 0},  {"Tarnwick Size", 12}, {"Tarnwick Depth", 0xFFFFFFFFu},
-                    {"Drop Size", 7},      {"Drop Weight", 2304}};
+                    {"Drop Size", 7},      {"Drop Weight", 2304}, {"Main Monitor Only", 1}};
     for (const auto& number : expected) {
         const StoredValue stored = Read(number.name);
         ASSERT_EQ(stored.status, ERROR_SUCCESS) << number.name;
