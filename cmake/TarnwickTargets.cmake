@@ -5,6 +5,11 @@ function(tarnwick_warnings target)
                            -Wconversion -Wsign-conversion -Wnull-dereference -Wdouble-promotion
                            -Wformat=2 -Wimplicit-fallthrough)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    if(TARNWICK_FUZZ)
+        # clang's own: the Windows classes the host build sees (FramePresenter) use their
+        # members only in their Windows code.
+        target_compile_options(${target} PRIVATE -Wno-unused-private-field)
+    endif()
 endfunction()
 
 # Program code is built without exceptions and without RTTI; tests may use both.
