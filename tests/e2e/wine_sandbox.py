@@ -14,6 +14,8 @@ unit test programs get it as their emulator, the e2e tests from harness.main()):
     TARNWICK_WINE_TIMEOUT   the test's CTest TIMEOUT: the sandbox ends its test a little earlier,
                             so that nothing it started outlives it
     TARNWICK_KEEPER_DELAY   holds the keeper back that many seconds while the test already runs
+    WINEARCH                win32 (when unset), or win64: a prefix of that architecture, copied
+                            from the run's one of it (TEMPLATE-win64)
 Inside, DISPLAY, WINEPREFIX and TMPDIR are the sandbox's, and TARNWICK_SANDBOX names its folder.
 
 Everything long-lived started here (Xvfb, wineserver, and through the keeper Wine's desktop and
@@ -104,9 +106,15 @@ def apply_prefix_settings(environment, *extra):
     subprocess.run(['wineserver', '-w'], env=environment, timeout=60, **QUIET)
 
 
-def prepare_template(template):
-    """Makes the prefix at template, 32-bit, with the test settings, unless it is ready for this
-    Wine already; one caller at a time does it, the others wait for it."""
+def template_for(template, arch):
+    """The run's prefix of that architecture: template itself for 'win32', beside it for others."""
+    return template if arch == 'win32' else '%s-%s' % (template, arch)
+
+
+def prepare_template(template, arch='win32'):
+    """Makes the prefix at template for arch ('win32', or 'win64' where Wine has it), with the
+    test settings, unless it is ready for this Wine already; one caller at a time does it, the
+    others wait for it."""
     os.makedirs(os.path.dirname(template), exist_ok=True)
     mark = os.path.join(template, READY_MARK)
     with open(template + '.lock', 'w') as lock:
@@ -121,12 +129,12 @@ def prepare_template(template):
         print('wine_sandbox: preparing the prefix %s' % template, flush=True)
         xvfb, display = start_xvfb(*SCREEN)
         try:
-            environment = wine_environment(WINEPREFIX=template, WINEARCH='win32', DISPLAY=display)
-            if prefix_arch(template) != 'win32':
+            environment = wine_environment(WINEPREFIX=template, WINEARCH=arch, DISPLAY=display)
+            if prefix_arch(template) != arch:
                 shutil.rmtree(template, ignore_errors=True)
                 subprocess.run(['wineboot', '-i'], env=environment, timeout=300, **QUIET)
                 subprocess.run(['wineserver', '-w'], env=environment, timeout=120, **QUIET)
-                if prefix_arch(template) != 'win32':
+                if prefix_arch(template) != arch:
                     raise RuntimeError('cannot make the Wine prefix ' + template)
             apply_prefix_settings(environment)
         finally:
@@ -146,8 +154,9 @@ class Sandbox:
     """Entered, the process's environment is the sandbox's; left, everything in it has ended and
     its folder is gone."""
 
-    def __init__(self, name, template, root, keeper, size=SCREEN):
-        self.name, self.template, self.keeper, self.size = name, template, keeper, size
+    def __init__(self, name, template, root, keeper, size=SCREEN, arch='win32'):
+        self.name, self.keeper, self.size, self.arch = name, keeper, size, arch
+        self.template = template_for(template, arch)
         self.folder = os.path.join(root, name)
         self.xvfb = self.keeper_process = None
         self.saved = {}
@@ -161,14 +170,14 @@ class Sandbox:
         return self
 
     def _start(self):
-        prepare_template(self.template)
+        prepare_template(self.template, self.arch)
         shutil.rmtree(self.folder, ignore_errors=True)
         prefix = os.path.join(self.folder, 'prefix')
         temp = os.path.join(self.folder, 'tmp')
         copy_prefix(self.template, prefix)
         os.makedirs(temp)
         self.xvfb, display = start_xvfb(*self.size)
-        self._set_environment(DISPLAY=display, WINEPREFIX=prefix, WINEARCH='win32', TMPDIR=temp,
+        self._set_environment(DISPLAY=display, WINEPREFIX=prefix, WINEARCH=self.arch, TMPDIR=temp,
                               TARNWICK_SANDBOX=self.folder, TARNWICK_WINE_TEMPLATE=self.template,
                               WINEDEBUG='-all',
                               WINEDLLOVERRIDES='mscoree,mshtml=')
@@ -255,7 +264,8 @@ def run(command, name=None, template=None, root=None, keeper=None):
     for stop_signal in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(stop_signal, _stop)
     try:
-        with Sandbox(name, template, root, keeper):
+        # A test may ask for another architecture (WINEARCH=win64): its run's prefix is beside.
+        with Sandbox(name, template, root, keeper, arch=environment.get('WINEARCH', 'win32')):
             left = None if timeout is None else timeout - CLEAN_UP_SECONDS - (
                 time.monotonic() - began)
             # A session of its own, so that its whole group can be ended.
@@ -283,7 +293,8 @@ def main(arguments):
         if not template:
             print('wine_sandbox: no TARNWICK_WINE_TEMPLATE', file=sys.stderr)
             return 2
-        prepare_template(template)
+        arch = os.environ.get('WINEARCH', 'win32')
+        prepare_template(template_for(template, arch), arch)
         return 0
     if not arguments or arguments[0].startswith('-'):
         print(__doc__, file=sys.stderr)
