@@ -25,17 +25,23 @@ endfunction()
 # Windows tests run side by side. The unit test programs get the sandbox as their emulator, and
 # the e2e tests from harness.main(). A test that runs longer than TIMEOUT seconds (default 120)
 # is ended and fails; the sandbox ends it a little earlier, with everything it started.
-# RESOURCE_LOCK names what a test must have to itself, if anything (the whole machine, say).
+# RESOURCE_LOCK names what a test must have to itself, if anything (the whole machine, say);
+# ARCH win64 gives it a 64-bit prefix (a copy of the run's 64-bit one, made beside the 32-bit).
+# More environment: set_property(TEST name APPEND PROPERTY ENVIRONMENT ...), never a plain
+# ENVIRONMENT, which would drop the sandbox's.
 set(TARNWICK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH
     "Wine prefix that each Windows test's sandbox copies")
 set(TARNWICK_WINE_SANDBOX ${PROJECT_SOURCE_DIR}/tests/e2e/wine_sandbox.py)
 function(tarnwick_wine_test test)
-    cmake_parse_arguments(PARSE_ARGV 1 wine_test "" "TIMEOUT;RESOURCE_LOCK" "")
+    cmake_parse_arguments(PARSE_ARGV 1 wine_test "" "TIMEOUT;RESOURCE_LOCK;ARCH" "")
     if(NOT wine_test_TIMEOUT)
         set(wine_test_TIMEOUT 120)
     endif()
+    if(NOT wine_test_ARCH)
+        set(wine_test_ARCH win32)
+    endif()
     set_tests_properties(${test} PROPERTIES
-        ENVIRONMENT "TARNWICK_WINE_TEST=${test};TARNWICK_WINE_TEMPLATE=${TARNWICK_WINEPREFIX};TARNWICK_WINE_SANDBOXES=${CMAKE_BINARY_DIR}/sandboxes;TARNWICK_DESKTOP_KEEPER=$<TARGET_FILE:DesktopKeeper>;TARNWICK_WINE_TIMEOUT=${wine_test_TIMEOUT};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+        ENVIRONMENT "TARNWICK_WINE_TEST=${test};TARNWICK_WINE_TEMPLATE=${TARNWICK_WINEPREFIX};TARNWICK_WINE_SANDBOXES=${CMAKE_BINARY_DIR}/sandboxes;TARNWICK_DESKTOP_KEEPER=$<TARGET_FILE:DesktopKeeper>;TARNWICK_WINE_TIMEOUT=${wine_test_TIMEOUT};WINEARCH=${wine_test_ARCH};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
         FIXTURES_REQUIRED wine_prefix
         TIMEOUT ${wine_test_TIMEOUT})
     if(wine_test_RESOURCE_LOCK)

@@ -41,12 +41,13 @@ def main(*own_options):
         parser.add_argument(option, required=True)
     ARGS, rest = parser.parse_known_args()
     if 'TARNWICK_SANDBOX' not in os.environ:
-        # This file again, in a sandbox; run by hand, it finds what CTest names beside the build.
+        # This file again, in a sandbox; run by hand, it finds what CTest names beside the build
+        # (a name of its own, as the same file may run under another test's name beside it).
         build = os.path.dirname(os.path.abspath(ARGS.saver))
         script = os.path.basename(sys.argv[0])
         sys.exit(wine_sandbox.run(
             [sys.executable, *sys.argv],
-            name='e2e_' + re.sub(r'^test_|\.py$', '', script),
+            name='e2e_%s-%d' % (re.sub(r'^test_|\.py$', '', script), os.getpid()),
             template=os.path.join(build, 'wineprefix'),
             root=os.path.join(build, 'sandboxes'),
             keeper=os.path.join(os.path.dirname(os.path.abspath(ARGS.probe)),
