@@ -5,6 +5,11 @@ function(tarnwick_warnings target)
                            -Wconversion -Wsign-conversion -Wnull-dereference -Wdouble-promotion
                            -Wformat=2 -Wimplicit-fallthrough)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    if(TARNWICK_FUZZ)
+        # clang's own: the Windows classes the host build sees (FramePresenter) use their
+        # members only in their Windows code.
+        target_compile_options(${target} PRIVATE -Wno-unused-private-field)
+    endif()
 endfunction()
 
 # Program code is built without exceptions and without RTTI; tests may use both.
@@ -14,18 +19,32 @@ function(tarnwick_program_code target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Wine settings of a test: the build's private prefix (32-bit, named so: with wine64 installed a
-# new prefix is 64-bit by default), quiet, no Mono or Gecko installers. The
-# display comes from the caller (scripts/test starts Xvfb). A test that runs longer than TIMEOUT
-# seconds (default 120) is ended and fails: a Wine process it started may hold its output open.
-set(TARNWICK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the tests")
+# A Windows test runs in a sandbox of its own (tests/e2e/wine_sandbox.py): a private Xvfb, a copy
+# of the run's prefix (TARNWICK_WINEPREFIX, made once per build by the test wine_prefix, which
+# CTest runs first whenever a Windows test is chosen), a desktop keeper and a temporary folder; so
+# Windows tests run side by side. The unit test programs get the sandbox as their emulator, and
+# the e2e tests from harness.main(). A test that runs longer than TIMEOUT seconds (default 120)
+# is ended and fails; the sandbox ends it a little earlier, with everything it started.
+# RESOURCE_LOCK names what a test must have to itself, if anything (the whole machine, say);
+# ARCH win64 gives it a 64-bit prefix (a copy of the run's 64-bit one, made beside the 32-bit).
+# More environment: set_property(TEST name APPEND PROPERTY ENVIRONMENT ...), never a plain
+# ENVIRONMENT, which would drop the sandbox's.
+set(TARNWICK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH
+    "Wine prefix that each Windows test's sandbox copies")
+set(TARNWICK_WINE_SANDBOX ${PROJECT_SOURCE_DIR}/tests/e2e/wine_sandbox.py)
 function(tarnwick_wine_test test)
-    cmake_parse_arguments(PARSE_ARGV 1 wine_test "" "TIMEOUT" "")
+    cmake_parse_arguments(PARSE_ARGV 1 wine_test "" "TIMEOUT;RESOURCE_LOCK;ARCH" "")
     if(NOT wine_test_TIMEOUT)
         set(wine_test_TIMEOUT 120)
     endif()
+    if(NOT wine_test_ARCH)
+        set(wine_test_ARCH win32)
+    endif()
     set_tests_properties(${test} PROPERTIES
-        ENVIRONMENT "WINEPREFIX=${TARNWICK_WINEPREFIX};WINEARCH=win32;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
-        RESOURCE_LOCK display
+        ENVIRONMENT "TARNWICK_WINE_TEST=${test};TARNWICK_WINE_TEMPLATE=${TARNWICK_WINEPREFIX};TARNWICK_WINE_SANDBOXES=${CMAKE_BINARY_DIR}/sandboxes;TARNWICK_DESKTOP_KEEPER=$<TARGET_FILE:DesktopKeeper>;TARNWICK_WINE_TIMEOUT=${wine_test_TIMEOUT};WINEARCH=${wine_test_ARCH};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+        FIXTURES_REQUIRED wine_prefix
         TIMEOUT ${wine_test_TIMEOUT})
+    if(wine_test_RESOURCE_LOCK)
+        set_tests_properties(${test} PROPERTIES RESOURCE_LOCK ${wine_test_RESOURCE_LOCK})
+    endif()
 endfunction()

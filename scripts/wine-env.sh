@@ -1,5 +1,5 @@
-# Sourced by scripts/test, scripts/run and scripts/soak: a private Wine prefix and an X display to
-# run on.
+# Sourced by scripts/run and scripts/soak: a private Wine prefix and an X display to run on (each
+# test makes its own: tests/e2e/wine_sandbox.py).
 # shellcheck shell=bash
 # The long-lived processes started here (Xvfb, wineserver, and Wine's services and desktop, which
 # the first Wine program starts) inherit the standard handles of what starts them: each gets

@@ -8,6 +8,7 @@
 
 #include "platform/WideText.h"
 #include "settings/SaverSettings.h"
+#include "settings/StoredValues.h"
 
 namespace {
 
@@ -58,15 +59,15 @@ bool IsTextType(DWORD type) {
 // "BG File Name" as wide text, cut to the field like the ANSI form; empty when it is missing,
 // larger than the field, or not text.
 void QueryWidePictureFile(HKEY key, wchar_t (&path)[kPictureFileBytes]) {
+    static_assert(sizeof(wchar_t) == sizeof(std::uint16_t), "wide text is UTF-16");
     DWORD type = REG_NONE;
-    DWORD size = sizeof(path);
-    std::memset(path, 0, sizeof(path));
-    if (RegQueryValueExW(key, kWidePictureFileValue.text, nullptr, &type,
-                         reinterpret_cast<BYTE*>(path), &size) != ERROR_SUCCESS ||
-        !IsTextType(type)) {
-        std::memset(path, 0, sizeof(path));
-    }
-    path[kPictureFileBytes - 1] = L'\0';
+    std::uint8_t bytes[sizeof(path)] = {};
+    DWORD size = sizeof(bytes);
+    const bool found = RegQueryValueExW(key, kWidePictureFileValue.text, nullptr, &type, bytes,
+                                        &size) == ERROR_SUCCESS;
+    std::uint16_t units[kPictureFileBytes];
+    StoredWidePictureFile({found, bytes, size}, IsTextType(type), units);
+    std::memcpy(path, units, sizeof(path));
 }
 
 void WritePictureFile(HKEY key, const SaverSettings& settings) {
@@ -112,41 +113,32 @@ void SaveRecord(const SaverSettings& settings, bool keepStoredPictureFile) {
 void SaverSettings::Load() {
     HKEY key = OpenStore();
 
-    // A value larger than the field fails the query and takes the default; its type is not
-    // examined, so a shorter value of any type fills the field's first bytes.
+    // A value larger than the field fails the query and takes the default (StoredNumber).
     const auto fields = NumericFields(*this);
     for (std::size_t i = 0; i < kNumericCount; ++i) {
-        DWORD size = sizeof(std::uint32_t);
-        const LONG status = key == nullptr
-                                ? ERROR_FILE_NOT_FOUND
-                                : RegQueryValueExA(key, kNumericValues[i].name, nullptr, nullptr,
-                                                   static_cast<BYTE*>(fields[i]), &size);
-        if (status != ERROR_SUCCESS) {
-            std::memcpy(fields[i], &kNumericValues[i].defaultValue, sizeof(std::uint32_t));
-        }
+        std::uint8_t bytes[sizeof(std::uint32_t)] = {};
+        DWORD size = sizeof(bytes);
+        const bool found =
+            key != nullptr && RegQueryValueExA(key, kNumericValues[i].name, nullptr, nullptr, bytes,
+                                               &size) == ERROR_SUCCESS;
+        std::uint32_t current = 0;
+        std::memcpy(&current, fields[i], sizeof(current));
+        const std::uint32_t loaded =
+            StoredNumber({found, bytes, size}, current, kNumericValues[i].defaultValue);
+        std::memcpy(fields[i], &loaded, sizeof(loaded));
     }
     // See kLargestDropSize: beyond these bounds one drop tick could stall the saver or overflow.
-    if (dropSize < 0) {
-        dropSize = 0;
-    } else if (dropSize > kLargestDropSize) {
-        dropSize = kLargestDropSize;
-    }
+    dropSize = BoundedDropSize(dropSize);
     // Only 0 and 1 have a meaning; anything else is today's one sheet over every monitor.
     if (mainMonitorOnly > 1) {
         mainMonitorOnly = 0;
     }
 
-    // The buffer is cleared first, so a stored text without its terminating zero still ends
-    // within it; at most kPictureFileBytes - 1 characters are kept, so the field stays terminated.
-    char stored[kPictureFileBytes] = {};
+    std::uint8_t stored[kPictureFileBytes] = {};
     DWORD size = sizeof(stored);
-    const LONG status = key == nullptr ? ERROR_FILE_NOT_FOUND
-                                       : RegQueryValueExA(key, kPictureFileValue, nullptr, nullptr,
-                                                          reinterpret_cast<BYTE*>(stored), &size);
-    std::memset(pictureFile, 0, sizeof(pictureFile));
-    if (status == ERROR_SUCCESS) {
-        std::memcpy(pictureFile, stored, strnlen(stored, kPictureFileBytes - 1));
-    }
+    const bool found = key != nullptr && RegQueryValueExA(key, kPictureFileValue, nullptr, nullptr,
+                                                          stored, &size) == ERROR_SUCCESS;
+    StoredPictureFile({found, stored, size}, pictureFile);
     std::memset(widePictureFile, 0, sizeof(widePictureFile));
     if (key != nullptr && UsesWidePictureFile()) {
         QueryWidePictureFile(key, widePictureFile);

@@ -1,8 +1,10 @@
 """Drives the built saver on Wine as a user would: starts it, looks at the screen, moves the mouse.
 
 Every test file takes the same options (CTest passes them): --saver, --probe, --preview-host,
---objdump and --out (where screenshots go), and any of its own it names to main(). The Wine prefix
-and the display come from the environment (scripts/test sets WINEPREFIX and DISPLAY).
+--objdump and --out (where screenshots go), and any of its own it names to main(). main() runs the
+file's tests in a sandbox of their own (wine_sandbox.py): a private Xvfb (DISPLAY), a copy of the
+run's Wine prefix (WINEPREFIX) with its desktop keeper up, and a temporary folder (TMPDIR), so that
+test files run side by side.
 
 Start every Wine program through WineProgram or run_wine, never with subprocess directly: a Wine
 process can start Wine's desktop or services, which inherit its standard handles and outlive it.
@@ -20,6 +22,8 @@ import tempfile
 import time
 import unittest
 
+import wine_sandbox
+
 ARGS = None
 # Seconds any X or ImageMagick tool a test runs may take.
 TOOL_TIMEOUT = 60
@@ -36,6 +40,18 @@ def main(*own_options):
     for option in ('--saver', '--probe', '--preview-host', '--objdump', '--out', *own_options):
         parser.add_argument(option, required=True)
     ARGS, rest = parser.parse_known_args()
+    if 'TARNWICK_SANDBOX' not in os.environ:
+        # This file again, in a sandbox; run by hand, it finds what CTest names beside the build
+        # (a name of its own, as the same file may run under another test's name beside it).
+        build = os.path.dirname(os.path.abspath(ARGS.saver))
+        script = os.path.basename(sys.argv[0])
+        sys.exit(wine_sandbox.run(
+            [sys.executable, *sys.argv],
+            name='e2e_%s-%d' % (re.sub(r'^test_|\.py$', '', script), os.getpid()),
+            template=os.path.join(build, 'wineprefix'),
+            root=os.path.join(build, 'sandboxes'),
+            keeper=os.path.join(os.path.dirname(os.path.abspath(ARGS.probe)),
+                                'desktop_keeper.exe')))
     os.makedirs(ARGS.out, exist_ok=True)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
@@ -127,22 +143,23 @@ def prepare_prefix(prefix, *driver_values):
     """Makes the Wine prefix at prefix (in $WINEPREFIX) when it has none, with the settings every
     test prefix has (unmanaged windows, no crash dialog) and driver_values, further
     (name, value) pairs of its X11 driver. Ends the prefix's server after, so that the next Wine
-    program starts one that reads them. Wine's services and server get no output of ours."""
+    program starts one that reads them. Wine's services and server get no output of ours.
+    A new prefix of the run's architecture is a copy of the run's prefix, far quicker than
+    wineboot."""
     if not os.path.exists(os.path.join(prefix, 'system.reg')):
-        os.makedirs(os.path.dirname(prefix), exist_ok=True)
-        subprocess.run(['wineboot', '-i'], timeout=300, **QUIET)
-        subprocess.run(['wineserver', '-w'], timeout=120, **QUIET)
+        template = os.environ.get('TARNWICK_WINE_TEMPLATE')
+        arch = os.environ.get('WINEARCH', 'win32')
+        if template and wine_sandbox.prefix_arch(template) == arch:
+            wine_sandbox.copy_prefix(template, prefix)
+        else:
+            os.makedirs(os.path.dirname(prefix), exist_ok=True)
+            subprocess.run(['wineboot', '-i'], timeout=300, **QUIET)
+            subprocess.run(['wineserver', '-w'], timeout=120, **QUIET)
     if not os.path.exists(os.path.join(prefix, 'system.reg')):
         raise RuntimeError('cannot make the Wine prefix ' + prefix)
-    driver = r'HKCU\Software\Wine\X11 Driver'
-    values = [(driver, name, 'REG_SZ', value)
-              for name, value in (('Managed', 'N'),) + driver_values]
-    values.append((r'HKCU\Software\Wine\WineDbg', 'ShowCrashDialog', 'REG_DWORD', '0'))
-    for key, name, kind, value in values:
-        run_wine('reg', 'add', key, '/v', name, '/t', kind, '/d', value, '/f', timeout=60,
-                 check=True)
-    subprocess.run(['wineserver', '-k'], timeout=30, **QUIET)
-    subprocess.run(['wineserver', '-w'], timeout=30, **QUIET)
+    wine_sandbox.apply_prefix_settings(
+        os.environ, *((r'HKCU\Software\Wine\X11 Driver', name, 'REG_SZ', value)
+                      for name, value in driver_values))
 
 
 def keeper_is_up():
@@ -367,14 +384,15 @@ def colours(path, crop=None):
 
 def paint_root():
     """Shows one known two-colour picture (ROOT_RGB and ROOT_PATTERN_RGB) on the root window."""
-    picture = os.path.join(ARGS.out, 'root-pattern.png')
+    width, height = screen_size()
+    # In this test's own temporary folder: tests side by side make theirs at their own sizes.
+    picture = os.path.join(tempfile.gettempdir(), 'root-pattern-%dx%d.png' % (width, height))
     if not os.path.exists(picture):
-        tile = os.path.join(ARGS.out, 'root-tile.png')
+        tile = os.path.join(tempfile.gettempdir(), 'root-tile.png')
         subprocess.run(['convert', '-size', '37x23', 'pattern:checkerboard', '-rotate', '30',
                         '-resize', '37x23!', '-threshold', '50%', '+level-colors',
                         ROOT_COLOUR + ',' + ROOT_PATTERN_COLOUR, tile],
                        check=True, timeout=TOOL_TIMEOUT)
-        width, height = screen_size()
         subprocess.run(['convert', '-size', '%dx%d' % (width, height), 'tile:' + tile, picture],
                        check=True, timeout=TOOL_TIMEOUT)
     # display answers 1 once it has set the root's picture.

@@ -7,9 +7,9 @@ changes. Everything started here has its output sent nowhere and is ended on exi
 """
 import os
 import subprocess
-import tempfile
 
 import harness
+import wine_sandbox
 from harness import QUIET
 
 
@@ -38,22 +38,8 @@ class MonitorDisplay:
         return self
 
     def _start(self):
-        # Xvfb picks a free display itself and writes its number to the file once it listens,
-        # so no other server's display is ever taken for ours.
-        with tempfile.TemporaryFile() as number:
-            self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(number.fileno()), '-screen',
-                                          '0', '%dx%dx24' % (self.width, self.height),
-                                          '-noreset', '-nolisten', 'tcp'],
-                                         pass_fds=(number.fileno(),), **QUIET)
-
-            def written():
-                return os.pread(number.fileno(), 16, 0).strip().decode()
-
-            harness.wait_until(lambda: written() or self.xvfb.poll() is not None, 10, 0.05)
-            display = written()
-        if not display:
-            raise RuntimeError('Xvfb did not start')
-        self._set_environment(DISPLAY=':' + display, WINEPREFIX=self.prefix, WINEARCH='win32')
+        self.xvfb, display = wine_sandbox.start_xvfb(self.width, self.height, '-noreset')
+        self._set_environment(DISPLAY=display, WINEPREFIX=self.prefix, WINEARCH='win32')
         for monitor in self.monitors:
             # Physical size at 96 pixels per inch; the output "screen" goes to the primary.
             name = ('*' if monitor.primary else '') + monitor.name
@@ -78,14 +64,7 @@ class MonitorDisplay:
             self.keeper_process.close()
         if 'WINEPREFIX' in self.saved:
             subprocess.run(['wineserver', '-k'], timeout=30, **QUIET)
-        if self.xvfb is not None:
-            # Terminated, not killed, so that it removes its lock file and socket.
-            self.xvfb.terminate()
-            try:
-                self.xvfb.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.xvfb.kill()
-                self.xvfb.wait(timeout=10)
+        wine_sandbox.stop_xvfb(self.xvfb)
         for name, value in self.saved.items():
             if value is None:
                 os.environ.pop(name, None)

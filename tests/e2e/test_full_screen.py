@@ -29,8 +29,11 @@ class FullScreen(SaverTestCase):
 
     def start_and_wait_for_window(self, *arguments):
         saver = self.start(*arguments)
-        found = wait_until(harness.saver_windows, 10, interval=0.2)
-        self.assertEqual(len(found), 1, 'no "Screen Saver" window of class WindowsScreenSaverClass')
+        # The window is made first and shown after: on a busy machine a probe can fall between.
+        found = wait_until(lambda: [window for window in harness.saver_windows()
+                                    if window['visible']], 10, interval=0.2)
+        self.assertEqual(len(found), 1,
+                         'no visible "Screen Saver" window of class WindowsScreenSaverClass')
         return saver, found[0]
 
     def assert_ends_within(self, saver, seconds):

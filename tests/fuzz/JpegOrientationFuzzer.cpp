@@ -1,9 +1,5 @@
-// libFuzzer entry for the JPEG orientation reader, which reads outside input. Not part of the
-// CMake build (the presets use g++); built and run by hand with clang:
-//   clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -I. \
-//       background/PictureOrientation.cpp raster/Surface.cpp tests/fuzz/JpegOrientationFuzzer.cpp \
-//       -o build/jpeg_orientation_fuzzer
-//   build/jpeg_orientation_fuzzer -max_total_time=60
+// libFuzzer target of the JPEG orientation reader (an EXIF block of a picture file): any bytes
+// give an orientation of 1 to 8, and turning a picture by it stays within the picture.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
