@@ -26,21 +26,43 @@ void SaverSession::Start() {
         return;
     }
 
-    Surface picture;
-    bool snapshot = false;
-    if (!ObtainBackground(settings, picture, snapshot) || !SetUpField(picture, snapshot)) {
-        picture.Release();
+    // A window shorter than its screen is the display settings' preview.
+    RECT client{};
+    GetClientRect(window, &client);
+    const bool preview = screenHeight > client.bottom - client.top;
+    // A full-screen start in folder mode moves on, one picture for each monitor; the preview
+    // shows the folder's current picture and moves nothing on.
+    FolderRequest folderRequest;
+    folderRequest.moveOn = !preview;
+    RectList monitorParts;
+    if (!preview && MonitorPartsOfWindow(window, FieldWidthFor(client.right - client.left),
+                                         client.bottom - client.top, monitorParts)) {
+        folderRequest.wanted = monitorParts.Size();
+    }
+    BackgroundPictures pictures;
+    if (!ObtainBackgrounds(settings, OnUsersOwnDesktop(), folderRequest, pictures)) {
         return;
     }
-    // A window shorter than its screen is the display settings' preview.
-    const bool preview = screenHeight > fieldHeight;
+    startPicture.TakeOver(pictures.pictures[0]);
+    startPictureIsSnapshot = pictures.isSnapshot;
+    for (std::int32_t i = 1; i < pictures.count; ++i) {
+        moreStartPictures[i - 1].TakeOver(pictures.pictures[i]);
+    }
+    startPictureCount = pictures.count;
+    if (!SetUpField()) {
+        ReleaseStartPictures();
+        return;
+    }
+    // The folder's memory: the one value a running saver stores.
+    if (pictures.fromFolder && !preview &&
+        settings.SetLastFolderPicture(pictures.lastFolderPicture)) {
+        settings.SaveLastFolderPicture();
+    }
+    // The full-screen saver keeps its pictures for a display that changes while it runs: fitted
+    // anew, never captured again (a capture now would see the saver's own window).
     if (preview) {
-        picture.Release();
+        ReleaseStartPictures();
     } else {
-        // Kept for a display that changes while the saver runs: fitted anew, never captured
-        // again (a capture now would see the saver's own window).
-        startPicture.TakeOver(picture);
-        startPictureIsSnapshot = snapshot;
         // Threads share a frame's steps only as far as they need to keep up; the small preview
         // pays nothing for them and runs every frame on this one.
         workers.Start(PoolThreadsForProcess(), WorkerPool::Pacing::kPaced);
@@ -74,7 +96,7 @@ bool SaverSession::MeasureScreen() {
     return true;
 }
 
-bool SaverSession::SetUpField(Surface& picture, bool snapshot) {
+bool SaverSession::SetUpField() {
     RECT client{};
     GetClientRect(window, &client);
     fieldHeight = client.bottom - client.top;
@@ -82,15 +104,22 @@ bool SaverSession::SetUpField(Surface& picture, bool snapshot) {
     const bool preview = screenHeight > fieldHeight;
 
     // The snapshot already holds every monitor in place; a picture goes to each monitor the
-    // full-screen window spans, and fills the window whole when it meets one monitor only.
+    // full-screen window spans (in folder mode, each its own), and fills the window whole when
+    // it meets one monitor only.
     RectList monitorParts;
-    const bool perMonitor = !snapshot && !preview &&
+    const bool perMonitor = !startPictureIsSnapshot && !preview &&
                             MonitorPartsOfWindow(window, fieldWidth, fieldHeight, monitorParts) &&
                             monitorParts.Size() > 1;
-    const bool fitted = perMonitor ? FitBackgroundToParts(picture, backgroundSurface, outputSurface,
-                                                          fieldWidth, fieldHeight, monitorParts)
-                                   : FitBackground(picture, backgroundSurface, outputSurface,
-                                                   fieldWidth, fieldHeight);
+    const Surface* pictures[kMostFolderPictures] = {&startPicture};
+    for (std::int32_t i = 1; i < startPictureCount; ++i) {
+        pictures[i] = &moreStartPictures[i - 1];
+    }
+    const std::int32_t pictureCount = startPictureCount > 1 ? startPictureCount : 1;
+    const bool fitted =
+        perMonitor ? FitPicturesToParts(pictures, pictureCount, backgroundSurface, outputSurface,
+                                        fieldWidth, fieldHeight, monitorParts)
+                   : FitBackground(startPicture, backgroundSurface, outputSurface, fieldWidth,
+                                   fieldHeight);
     if (!fitted || !waterSurfaceA.Create(fieldWidth, fieldHeight) ||
         !waterSurfaceB.Create(fieldWidth, fieldHeight)) {
         return false;
@@ -150,7 +179,15 @@ void SaverSession::Stop() {
     displayPowerNotice.Unregister();
     workers.Stop();
     ReleaseField();
+    ReleaseStartPictures();
+}
+
+void SaverSession::ReleaseStartPictures() {
     startPicture.Release();
+    for (Surface& picture : moreStartPictures) {
+        picture.Release();
+    }
+    startPictureCount = 0;
 }
 
 void SaverSession::OnDisplayPower(DisplayPower power) {
@@ -175,7 +212,7 @@ void SaverSession::OnDisplayChange() {
     }
     StopTimers();
     ReleaseField();
-    if (!MeasureScreen() || !SetUpField(startPicture, startPictureIsSnapshot)) {
+    if (!MeasureScreen() || !SetUpField()) {
         ReleaseField();
         return;
     }
