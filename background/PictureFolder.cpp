@@ -51,13 +51,16 @@ std::size_t NameStart(const wchar_t* path) {
     return start;
 }
 
-bool AddIfPicture(const wchar_t* fileName, DWORD attributes, FolderNames& names) {
+// Short of memory, a name is left out: the folder then shows the others.
+void AddIfPicture(const wchar_t* fileName, DWORD attributes, FolderNames& names) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return true;
+        return;
     }
     NameText name{};
     ToName(fileName, name);
-    return !IsFolderPictureName(name) || names.Add(name);
+    if (IsFolderPictureName(name)) {
+        names.Add(name);
+    }
 }
 
 // The picture files of the folder (its path with the separator, or empty for the current one).
