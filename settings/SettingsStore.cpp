@@ -63,8 +63,8 @@ bool IsTextType(DWORD type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
-// A text value in its two forms, as the record holds a path: its ANSI and its wide name, and the
-// record's two fields of kPictureFileBytes.
+// A text value by its ANSI and its wide name: read and written, as the record holds a path, from
+// an ANSI field and a wide one of kPictureFileBytes each.
 struct TextValue {
     const char* name;
     const wchar_t* wideName;
