@@ -14,19 +14,38 @@ bool SamePictureFile(const SaverSettings& a, const SaverSettings& b) {
            std::wcscmp(a.widePictureFile, b.widePictureFile) == 0;
 }
 
+// One source into the pictures: a folder's several, any other's one.
 bool ObtainFrom(BackgroundSource source, const SaverSettings& stored,
-                const SaverSettings& wallpaper, Surface& picture) {
+                const SaverSettings& wallpaper, const FolderRequest& request,
+                BackgroundPictures& pictures) {
+    if (source == BackgroundSource::FolderPictures) {
+        return LoadFolderPictures(stored, request, pictures);
+    }
+    Surface& picture = pictures.pictures[0];
+    bool obtained = false;
     switch (source) {
         case BackgroundSource::DesktopSnapshot:
-            return CaptureDesktop(picture);
+            obtained = CaptureDesktop(picture);
+            break;
         case BackgroundSource::WallpaperPicture:
-            return LoadPictureFile(picture, wallpaper);
+            obtained = LoadPictureFile(picture, wallpaper);
+            break;
         case BackgroundSource::StoredPicture:
-            return LoadPictureFile(picture, stored);
+            obtained = LoadPictureFile(picture, stored);
+            break;
         case BackgroundSource::BuiltInPicture:
-            return LoadBuiltInPicture(picture);
+            obtained = LoadBuiltInPicture(picture);
+            break;
+        case BackgroundSource::FolderPictures:
+            break;
     }
-    return false;
+    if (!obtained || IsSingleColour(picture)) {
+        picture.Release();
+        return false;
+    }
+    pictures.count = 1;
+    pictures.isSnapshot = source == BackgroundSource::DesktopSnapshot;
+    return true;
 }
 
 }  // namespace
@@ -37,6 +56,18 @@ bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isS
 
 bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& picture,
                       bool& isSnapshot) {
+    BackgroundPictures pictures;
+    if (!ObtainBackgrounds(settings, ownDesktop, FolderRequest{}, pictures)) {
+        return false;
+    }
+    picture.TakeOver(pictures.pictures[0]);
+    isSnapshot = pictures.isSnapshot;
+    return true;
+}
+
+bool ObtainBackgrounds(const SaverSettings& settings, bool ownDesktop, const FolderRequest& request,
+                       BackgroundPictures& pictures) {
+    pictures.Release();
     // The shell is asked whatever the settings choose: its wallpaper is the first place to turn
     // to when the chosen source shows nothing.
     SaverSettings wallpaper = settings;
@@ -44,6 +75,7 @@ bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& p
     facts.snapshotChosen = settings.snapshot != 0;
     facts.wallpaperChosen = settings.wallpaper != 0;
     facts.hasStoredPicture = settings.HasPictureFile();
+    facts.folderChosen = settings.pictureFolder != 0;
     if (QueryWallpaperPath(wallpaper)) {
         facts.wallpaper =
             wallpaper.HasPictureFile() ? WallpaperAnswer::Picture : WallpaperAnswer::NoWallpaper;
@@ -53,12 +85,10 @@ bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& p
 
     const SourceOrder order = OrderBackgroundSources(facts);
     for (std::int32_t i = 0; i < order.count; ++i) {
-        if (ObtainFrom(order.sources[i], settings, wallpaper, picture) &&
-            !IsSingleColour(picture)) {
-            isSnapshot = order.sources[i] == BackgroundSource::DesktopSnapshot;
+        if (ObtainFrom(order.sources[i], settings, wallpaper, request, pictures)) {
             return true;
         }
-        picture.Release();
+        pictures.Release();
     }
     return false;
 }

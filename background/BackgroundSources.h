@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "background/FolderPictures.h"
 #include "raster/Surface.h"
 #include "settings/SaverSettings.h"
 
@@ -47,10 +48,44 @@ bool LoadPictureStream(Surface& target, IStream* stream);
 // The picture built into the program, a pebble bed under which the water shows on any display.
 bool LoadBuiltInPicture(Surface& target);
 
-// The background for a start: the source the settings choose, then in turn the wallpaper, the
-// stored picture file, the snapshot (on the user's own desktop only) and the built-in picture,
-// until one gives a picture of more than one colour. isSnapshot tells whether the snapshot
-// gave it (it already holds every monitor in place). The settings are left as they are.
+// What a start takes from a picture folder.
+struct FolderRequest {
+    // How many pictures: one for each monitor that shows a picture of its own.
+    std::int32_t wanted = 1;
+    // A full-screen start moves on past the picture shown last; the preview shows that one.
+    bool moveOn = false;
+};
+
+// The pictures of a start, each at its own size: one, or in folder mode up to one per monitor.
+struct BackgroundPictures {
+    Surface pictures[kMostFolderPictures];
+    std::int32_t count = 0;
+    // The desktop snapshot gave it (it already holds every monitor in place).
+    bool isSnapshot = false;
+    // The folder gave them: the name within the folder of the last one, for the folder's memory.
+    bool fromFolder = false;
+    wchar_t lastFolderPicture[kPictureFileBytes] = {};
+
+    void Release();
+};
+
+// The pictures of the folder of the record's picture file, in name order, from where its memory
+// ("Last Folder Picture") or the chosen picture says (FirstFolderPicture) and wrapping round: up
+// to request.wanted of them, skipping each file that fails or shows one colour. False, with none
+// kept, when the folder gives no picture.
+bool LoadFolderPictures(const SaverSettings& settings, const FolderRequest& request,
+                        BackgroundPictures& pictures);
+
+// As ObtainBackground, taking the pictures of a folder where folder mode has the picture file
+// chosen; the sources after it give one picture.
+bool ObtainBackgrounds(const SaverSettings& settings, bool ownDesktop, const FolderRequest& request,
+                       BackgroundPictures& pictures);
+
+// The background for a start: the source the settings choose (in folder mode, the folder's
+// picture that the preview shows), then in turn the wallpaper, the stored picture file, the
+// snapshot (on the user's own desktop only) and the built-in picture, until one gives a picture
+// of more than one colour. isSnapshot tells whether the snapshot gave it (it already holds every
+// monitor in place). The settings are left as they are.
 bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isSnapshot);
 // As above, with the desktop already told: ownDesktop false never takes a snapshot.
 bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& picture,

@@ -82,8 +82,20 @@ bool FitBackground(Surface& picture, Surface& background, Surface& output, std::
 bool FitBackgroundToParts(Surface& picture, Surface& background, Surface& output,
                           std::int32_t fieldWidth, std::int32_t fieldHeight,
                           const RectList& parts) {
-    if (IsEmpty(picture)) {
+    const Surface* only = &picture;
+    return FitPicturesToParts(&only, 1, background, output, fieldWidth, fieldHeight, parts);
+}
+
+bool FitPicturesToParts(const Surface* const* pictures, std::int32_t pictureCount,
+                        Surface& background, Surface& output, std::int32_t fieldWidth,
+                        std::int32_t fieldHeight, const RectList& parts) {
+    if (pictureCount <= 0) {
         return false;
+    }
+    for (std::int32_t i = 0; i < pictureCount; ++i) {
+        if (pictures[i] == nullptr || IsEmpty(*pictures[i])) {
+            return false;
+        }
     }
     if (!background.Create(fieldWidth, fieldHeight) || !output.Create(fieldWidth, fieldHeight)) {
         return false;
@@ -94,7 +106,7 @@ bool FitBackgroundToParts(Surface& picture, Surface& background, Surface& output
                              std::min(parts[i].right, fieldWidth),
                              std::min(parts[i].bottom, fieldHeight)};
         if (part.left < part.right && part.top < part.bottom) {
-            StretchInto(picture, background, part);
+            StretchInto(*pictures[i % pictureCount], background, part);
         }
     }
     CopyWhole(background, output);

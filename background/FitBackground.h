@@ -35,6 +35,12 @@ bool FitBackgroundToParts(Surface& picture, Surface& background, Surface& output
 // False when rect misses the picture or target cannot be created.
 bool CopyPicturePart(Surface& picture, const PixelRect& rect, Surface& target);
 
+// As FitBackgroundToParts, with a picture for each part: part i shows pictures[i modulo
+// pictureCount]. False, as there, when a surface cannot be created or any picture is empty.
+bool FitPicturesToParts(const Surface* const* pictures, std::int32_t pictureCount,
+                        Surface& background, Surface& output, std::int32_t fieldWidth,
+                        std::int32_t fieldHeight, const RectList& parts);
+
 // The part of the field each monitor shows, in field pixels, from the monitors' rectangles and
 // the window's client rectangle, all in screen coordinates: each monitor's share of the client
 // area, moved to the client's origin. The columns that the field adds beyond the client's width

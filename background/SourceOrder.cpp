@@ -24,6 +24,9 @@ bool CanGivePicture(const SourceFacts& facts, BackgroundSource source) {
             return facts.wallpaper == WallpaperAnswer::Picture;
         case BackgroundSource::StoredPicture:
             return facts.hasStoredPicture;
+        case BackgroundSource::FolderPictures:
+            return facts.folderChosen && !facts.snapshotChosen && !facts.wallpaperChosen &&
+                   facts.hasStoredPicture;
         case BackgroundSource::BuiltInPicture:
             return true;
     }
@@ -57,6 +60,8 @@ void AddOnce(const SourceFacts& facts, BackgroundSource source, SourceOrder& ord
 
 SourceOrder OrderBackgroundSources(const SourceFacts& facts) {
     SourceOrder order;
+    // Where its folder gives nothing, the picture falls back as a single picture does.
+    AddOnce(facts, BackgroundSource::FolderPictures, order);
     AddOnce(facts, ChosenSource(facts), order);
     AddOnce(facts, BackgroundSource::WallpaperPicture, order);
     AddOnce(facts, BackgroundSource::StoredPicture, order);

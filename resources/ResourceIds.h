@@ -4,6 +4,8 @@
 #define IDI_SAVER 100
 #define IDS_DESCRIPTION 1
 #define IDD_SETTINGS 2003
+// The options beyond the settings dialog, opened by its "More..." button.
+#define IDD_MORE_OPTIONS 2004
 #define IDB_BANNER 129
 // The picture shown when no chosen source gives one: a BMP file, kept as raw data.
 #define IDR_BUILTIN_PICTURE 150
@@ -24,3 +26,11 @@
 #define IDC_RAIN_EFFECT 1015
 #define IDC_REBOUND_EFFECT 1016
 #define IDC_FANCY_EFFECT 1017
+#define IDC_MORE_OPTIONS 1018
+
+// Controls of "More Options".
+#define IDC_THIS_PICTURE 1101
+#define IDC_PICTURE_FOLDER 1102
+#define IDC_EVERY_MONITOR 1103
+#define IDC_MAIN_MONITOR_ONLY 1104
+#define IDC_LIGHT_ON_WATER 1105

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "background/FolderPictures.h"
 #include "effects/GrowableList.h"
 #include "platform/PlatformHandles.h"
 #include "platform/WorkerPool.h"
@@ -99,6 +100,10 @@ class SaverSession {
     // preview keeps none), and whether it is the desktop snapshot.
     Surface startPicture;
     bool startPictureIsSnapshot = false;
+    // In folder mode on several monitors, the pictures of the monitors after the first, which
+    // shows startPicture; startPictureCount counts all of them (0 before the start).
+    Surface moreStartPictures[kMostFolderPictures - 1];
+    std::int32_t startPictureCount = 0;
     // Registered while the session runs, on systems that report the display's power state.
     DisplayPowerNotice displayPowerNotice;
     // The display is off: the timers are stopped until it shows again.
@@ -115,11 +120,12 @@ class SaverSession {
     bool MeasureScreen();
     // The window is shorter than its screen.
     bool IsPreview() const;
-    // Everything that follows the picture at the window's present size (with "main monitor
-    // only", at the main monitor's part of it): field size, the fitted
-    // background and output, the water surfaces and field, the presenter. False at the first
-    // step that fails.
-    bool SetUpField(Surface& picture, bool snapshot);
+    // Everything that follows the start pictures at the window's present size (with "main
+    // monitor only", at the main monitor's part of it): field size, the fitted background and
+    // output, the water surfaces and field, the presenter. False at the first step that fails.
+    bool SetUpField();
+    // Releases the start pictures.
+    void ReleaseStartPictures();
     // Ends the field's set-up: presenter, surfaces, and the water field pointing into them.
     void ReleaseField();
     // Both timers, unless the display is off or the field is not set up.

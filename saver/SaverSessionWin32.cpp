@@ -26,20 +26,43 @@ void SaverSession::Start() {
         return;
     }
 
-    Surface picture;
-    bool snapshot = false;
-    if (!ObtainBackground(settings, picture, snapshot) || !SetUpField(picture, snapshot)) {
-        picture.Release();
+    RECT client{};
+    GetClientRect(window, &client);
+    const bool preview = IsPreview();
+    // A full-screen start in folder mode moves on, one picture for each monitor that shows water;
+    // the preview shows the folder's current picture and moves nothing on.
+    FolderRequest folderRequest;
+    folderRequest.moveOn = !preview;
+    RectList monitorParts;
+    if (!preview && settings.mainMonitorOnly != 1 &&
+        MonitorPartsOfWindow(window, FieldWidthFor(client.right - client.left),
+                             client.bottom - client.top, monitorParts)) {
+        folderRequest.wanted = monitorParts.Size();
+    }
+    BackgroundPictures pictures;
+    if (!ObtainBackgrounds(settings, OnUsersOwnDesktop(), folderRequest, pictures)) {
         return;
     }
-    const bool preview = IsPreview();
+    startPicture.TakeOver(pictures.pictures[0]);
+    startPictureIsSnapshot = pictures.isSnapshot;
+    for (std::int32_t i = 1; i < pictures.count; ++i) {
+        moreStartPictures[i - 1].TakeOver(pictures.pictures[i]);
+    }
+    startPictureCount = pictures.count;
+    if (!SetUpField()) {
+        ReleaseStartPictures();
+        return;
+    }
+    // The folder's memory: the one value a running saver stores.
+    if (pictures.fromFolder && !preview &&
+        settings.SetLastFolderPicture(pictures.lastFolderPicture)) {
+        settings.SaveLastFolderPicture();
+    }
+    // The full-screen saver keeps its pictures for a display that changes while it runs: fitted
+    // anew, never captured again (a capture now would see the saver's own window).
     if (preview) {
-        picture.Release();
+        ReleaseStartPictures();
     } else {
-        // Kept for a display that changes while the saver runs: fitted anew, never captured
-        // again (a capture now would see the saver's own window).
-        startPicture.TakeOver(picture);
-        startPictureIsSnapshot = snapshot;
         // Threads share a frame's steps only as far as they need to keep up; the small preview
         // pays nothing for them and runs every frame on this one.
         workers.Start(PoolThreadsForProcess(), WorkerPool::Pacing::kPaced);
@@ -80,7 +103,7 @@ bool SaverSession::IsPreview() const {
     return screenHeight > client.bottom - client.top;
 }
 
-bool SaverSession::SetUpField(Surface& picture, bool snapshot) {
+bool SaverSession::SetUpField() {
     RECT client{};
     GetClientRect(window, &client);
     const bool preview = IsPreview();
@@ -98,19 +121,27 @@ bool SaverSession::SetUpField(Surface& picture, bool snapshot) {
     fieldWidth = FieldWidthFor(area.right - area.left);
 
     // The snapshot already holds every monitor in place (the main one's part of it is its own
-    // desktop); a picture goes to each monitor the full-screen window spans, and fills the field
-    // whole when it meets one monitor only.
+    // desktop); a picture goes to each monitor the full-screen window spans (in folder mode, each
+    // its own), and fills the field whole when it meets one monitor only.
     Surface mainPart;
     Surface& source =
-        mainOnly && snapshot && CopyPicturePart(picture, area, mainPart) ? mainPart : picture;
+        mainOnly && startPictureIsSnapshot && CopyPicturePart(startPicture, area, mainPart)
+            ? mainPart
+            : startPicture;
     RectList monitorParts;
-    const bool perMonitor = !mainOnly && !snapshot && !preview &&
+    const bool perMonitor = !mainOnly && !startPictureIsSnapshot && !preview &&
                             MonitorPartsOfWindow(window, fieldWidth, fieldHeight, monitorParts) &&
                             monitorParts.Size() > 1;
-    const bool fitted = perMonitor ? FitBackgroundToParts(source, backgroundSurface, outputSurface,
-                                                          fieldWidth, fieldHeight, monitorParts)
-                                   : FitBackground(source, backgroundSurface, outputSurface,
-                                                   fieldWidth, fieldHeight);
+    const Surface* pictures[kMostFolderPictures] = {&startPicture};
+    for (std::int32_t i = 1; i < startPictureCount; ++i) {
+        pictures[i] = &moreStartPictures[i - 1];
+    }
+    const std::int32_t pictureCount = startPictureCount > 1 ? startPictureCount : 1;
+    const bool fitted =
+        perMonitor
+            ? FitPicturesToParts(pictures, pictureCount, backgroundSurface, outputSurface,
+                                 fieldWidth, fieldHeight, monitorParts)
+            : FitBackground(source, backgroundSurface, outputSurface, fieldWidth, fieldHeight);
     if (!fitted || !waterSurfaceA.Create(fieldWidth, fieldHeight) ||
         !waterSurfaceB.Create(fieldWidth, fieldHeight)) {
         return false;
@@ -171,7 +202,15 @@ void SaverSession::Stop() {
     displayPowerNotice.Unregister();
     workers.Stop();
     ReleaseField();
+    ReleaseStartPictures();
+}
+
+void SaverSession::ReleaseStartPictures() {
     startPicture.Release();
+    for (Surface& picture : moreStartPictures) {
+        picture.Release();
+    }
+    startPictureCount = 0;
 }
 
 void SaverSession::OnDisplayPower(DisplayPower power) {
@@ -196,7 +235,7 @@ void SaverSession::OnDisplayChange() {
     }
     StopTimers();
     ReleaseField();
-    if (!MeasureScreen() || !SetUpField(startPicture, startPictureIsSnapshot)) {
+    if (!MeasureScreen() || !SetUpField()) {
         ReleaseField();
         return;
     }

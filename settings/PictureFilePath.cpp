@@ -29,27 +29,43 @@ bool LosesCharactersInAnsi(const wchar_t* text) {
            std::wcscmp(back, text) != 0;
 }
 
-bool SaverSettings::SetPictureFile(const wchar_t* path) {
-    if (path == nullptr || wcsnlen(path, kPictureFileBytes) == kPictureFileBytes) {
+namespace {
+
+// Takes text (at most kPictureFileBytes - 1 characters) into a record's two fields of a path:
+// its ANSI form, and the text itself where that form loses characters on the NT family. False,
+// with both unchanged, when neither can hold it.
+bool SetBothForms(const wchar_t* text, char (&ansiField)[kPictureFileBytes],
+                  wchar_t (&wideField)[kPictureFileBytes]) {
+    if (text == nullptr || wcsnlen(text, kPictureFileBytes) == kPictureFileBytes) {
         return false;
     }
     char ansi[kPictureFileBytes] = {};
     const bool ansiFits =
-        WideCharToMultiByte(CP_ACP, 0, path, -1, ansi, sizeof(ansi), nullptr, nullptr) != 0;
-    const bool needsWide = UsesWidePictureFile() && LosesCharactersInAnsi(path);
+        WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof(ansi), nullptr, nullptr) != 0;
+    const bool needsWide = UsesWidePictureFile() && LosesCharactersInAnsi(text);
     if (!ansiFits && !needsWide) {
         return false;
     }
-    // A conversion that runs out of room stops part-way: the wide path alone then names it.
+    // A conversion that runs out of room stops part-way: the wide text alone then names it.
     if (!ansiFits) {
         std::memset(ansi, 0, sizeof(ansi));
     }
-    std::memcpy(pictureFile, ansi, sizeof(ansi));
-    std::memset(widePictureFile, 0, sizeof(widePictureFile));
+    std::memcpy(ansiField, ansi, sizeof(ansi));
+    std::memset(wideField, 0, sizeof(wideField));
     if (needsWide) {
-        std::wcscpy(widePictureFile, path);
+        std::wcscpy(wideField, text);
     }
     return true;
+}
+
+}  // namespace
+
+bool SaverSettings::SetPictureFile(const wchar_t* path) {
+    return SetBothForms(path, pictureFile, widePictureFile);
+}
+
+bool SaverSettings::SetLastFolderPicture(const wchar_t* name) {
+    return SetBothForms(name, lastFolderPicture, wideLastFolderPicture);
 }
 
 void SaverSettings::KeepWidePictureFileOnlyWhereNeeded() {

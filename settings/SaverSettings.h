@@ -32,8 +32,17 @@ struct SaverSettings {
     std::int32_t waveDepth = 5;
     std::int32_t dropSize = 5;
     std::int32_t dropWeight = 5;
+    // The options of "More Options", each 0 or 1; 0, their default, is what a store without them
+    // has always meant. pictureFolder: with Your Own Picture chosen, 0 shows that picture, 1 every
+    // picture of its folder in turn, one more each start.
+    std::uint32_t pictureFolder = 0;
     // 0: one sheet of water over every monitor; 1: the main monitor only, the others dark.
     std::uint32_t mainMonitorOnly = 0;
+    // 1: the water's slope brightens and darkens the picture it shows.
+    std::uint32_t lightOnWater = 0;
+    // The folder's picture shown last, by its name within the folder ("Last Folder Picture");
+    // empty before the first. Only the running saver writes it.
+    char lastFolderPicture[kPictureFileBytes] = {};
 
 #ifdef _WIN32
     // The picture path where pictureFile cannot name it: on the NT family, a path with characters
@@ -41,12 +50,17 @@ struct SaverSettings {
     // and pictureFile alone is the path, as on 95/98/Me. Read and written with the wide registry
     // functions; pictureFile then holds the path's ANSI form, as the ANSI functions give it.
     wchar_t widePictureFile[kPictureFileBytes] = {};
+    // lastFolderPicture's name where that field cannot spell it, as widePictureFile is to
+    // pictureFile.
+    wchar_t wideLastFolderPicture[kPictureFileBytes] = {};
 
     // Fills every field from the store, or with its default where a value is missing or does
     // not fit its field. Creates the key when it is missing.
     void Load();
-    // Writes the numbers, and "BG File Name" only when neither snapshot nor wallpaper is
-    // chosen, so that a path saved earlier survives.
+    // Writes the eight numbers, the options where they are not 0 (removing them where they are,
+    // so that a store of default options is what it always was), and "BG File Name" only when
+    // neither snapshot nor wallpaper is chosen, so that a path saved earlier survives; a new path
+    // forgets "Last Folder Picture", so that its folder starts from it.
     void Save() const;
     // As Save, but a stored "BG File Name" stays exactly as it is: for an owner whose path is
     // still the one it loaded.
@@ -62,6 +76,12 @@ struct SaverSettings {
     bool SetPictureFile(const wchar_t* path);
     // Empties widePictureFile unless the NT family runs and pictureFile cannot name its path.
     void KeepWidePictureFileOnlyWhereNeeded();
+
+    // Takes name (at most 259 characters) as lastFolderPicture, in its two forms as
+    // SetPictureFile does; false, unchanged, when neither can hold it.
+    bool SetLastFolderPicture(const wchar_t* name);
+    // Writes "Last Folder Picture" alone: the one value a running saver stores.
+    void SaveLastFolderPicture() const;
 #endif
 };
 

@@ -15,6 +15,7 @@
 #include "resources/ResourceIds.h"
 #include "saver/framework/ScreenSaverFramework.h"
 #include "settings/DialogBanner.h"
+#include "settings/MoreOptionsDialog.h"
 #include "settings/SaverSettings.h"
 
 namespace {
@@ -57,6 +58,8 @@ constexpr char kPictureFilter[] =
     "PNG Files (*.png)\0*.png\0TIFF Files (*.tif)\0*.tif;*.tiff\0"
     "All Pictures\0*.jpg;*.jpeg;*.jpe;*.bmp;*.dib;*.gif;*.png;*.tif;*.tiff;*.ico;*.heic;*.heif;"
     "*.webp;*.jxr;*.wdp\0All Files (*.*)\0*.*\0";
+// Browse opens on "All Pictures" (filter entries count from 1), so every type shows at once.
+constexpr DWORD kAllPicturesFilter = 5;
 constexpr char kBrowseTitle[] = "Select a picture";
 constexpr auto kWidePictureFilter = Widened(kPictureFilter);
 constexpr auto kWideBrowseTitle = Widened(kBrowseTitle);
@@ -133,7 +136,7 @@ bool AskForPicture(BOOL(WINAPI* ask)(Request*), HWND dialog, Char (&file)[kPictu
     request.hwndOwner = dialog;
     request.hInstance = hMainInstance;
     request.lpstrFilter = filter;
-    request.nFilterIndex = 0;
+    request.nFilterIndex = kAllPicturesFilter;
     request.lpstrFile = file;
     request.nMaxFile = kPictureFileBytes;
     request.lpstrTitle = title;
@@ -230,6 +233,10 @@ INT_PTR SettingsDialog::OnCommand(HWND dialog, WPARAM wParam) {
             return TRUE;
         case IDC_BROWSE:
             BrowseForPicture(dialog);
+            return TRUE;
+        case IDC_MORE_OPTIONS:
+            // Its choices join the record, which only OK stores.
+            ShowMoreOptions(dialog, settings);
             return TRUE;
         default:
             return FALSE;

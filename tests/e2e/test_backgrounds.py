@@ -231,6 +231,51 @@ class Backgrounds(SaverTestCase):
                 self.end(saver)
                 self.assertTrue(wait_until(lambda: not harness.saver_windows(), 5))
 
+    def fitted_words(self, word_at):
+        field_width = (self.width + 3) // 4 * 4
+        columns = [fitted_index(x, field_width, PICTURE_WIDTH) for x in range(self.width)]
+        rows = [fitted_index(y, self.height, PICTURE_HEIGHT) for y in range(self.height)]
+        return [word_at(column, row) for row in rows for column in columns]
+
+    def test_picture_folder_shows_the_next_picture_each_start_and_skips_what_fails(self):
+        folder = tempfile.mkdtemp(prefix='tarnwick-e2e-folder-')
+        self.addCleanup(shutil.rmtree, folder, True)
+        # Three pictures, each its own block pattern; between them, in name order, a file that
+        # is no picture and one that is no picture type.
+        patterns = {}
+        for index, name in enumerate(('a.bmp', 'b.bmp', 'c.bmp')):
+            patterns[name] = (lambda shift: lambda column, row: block_word(column + shift, row))(
+                16 * (index + 1))
+            harness.write_bmp(os.path.join(folder, name), PICTURE_WIDTH, PICTURE_HEIGHT,
+                              patterns[name])
+        shutil.copyfile(self.broken['corrupt'], os.path.join(folder, 'b-corrupt.jpg'))
+        shutil.copyfile(self.bmp, os.path.join(folder, 'b-notes.txt'))
+        store('Snapshot', 0)
+        store('Wallpaper', 0)
+        store('Picture Folder', 1)
+        # Chosen in the dialog: the first start shows it.
+        store('BG File Name', wine_path(os.path.join(folder, 'a.bmp')))
+        for start, name in enumerate(('a.bmp', 'b.bmp', 'c.bmp', 'a.bmp')):
+            with self.subTest(start=start + 1):
+                saver, shot = self.run_saver_and_capture('background_folder_%d' % (start + 1))
+                self.assert_same_words(shot, self.fitted_words(patterns[name]))
+                self.end(saver)
+                self.assertTrue(wait_until(lambda: not harness.saver_windows(), 5))
+                self.assertEqual(harness.stored_unicode_texts().get('Last Folder Picture'), name)
+
+    def test_an_empty_picture_folder_falls_back_as_a_single_picture_does(self):
+        folder = tempfile.mkdtemp(prefix='tarnwick-e2e-empty-')
+        self.addCleanup(shutil.rmtree, folder, True)
+        before = harness.screenshot('background_empty_folder_before')
+        store('Snapshot', 0)
+        store('Wallpaper', 0)
+        store('Picture Folder', 1)
+        store('BG File Name', wine_path(folder) + '\\gone.jpg')
+        saver, shot = self.run_saver_and_capture('background_empty_folder')
+        self.assert_shows_the_screen_before(shot, before)
+        self.end(saver)
+        self.assertNotIn('Last Folder Picture', harness.stored_unicode_texts())
+
     def run_on_locked_desktop(self, name, count):
         """Screenshots a second apart of the saver on a desktop of its own, "Screen-saver", as
         Windows starts a saver that locks the session; a mouse move ends it."""

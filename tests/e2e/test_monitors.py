@@ -93,11 +93,17 @@ class LayoutTests:
     def test_window_covers_every_monitor_and_the_picture_fits_each(self):
         store('Main Monitor Only', 0)
         saver, shot = self.run_over_picture('picture')
+        self.assert_words(shot, self.fitted(lambda monitor: block_word))
+        self.end(saver)
+
+    def fitted(self, word_at_for):
+        """The screen with each monitor showing the whole picture word_at_for(monitor) fitted to
+        it alone; the field's rounding columns belong to the monitor on the right edge; black
+        where no monitor is."""
         width, height = self.root_size
-        # Each monitor shows the whole picture fitted to it alone; the field's rounding columns
-        # belong to the monitor on the right edge; black where no monitor is.
         expected = [0] * (width * height)
         for monitor in self.monitors:
+            word_at = word_at_for(monitor)
             part_width = monitor.width
             if monitor.x + monitor.width == width:
                 part_width += field_width(width) - width
@@ -105,10 +111,33 @@ class LayoutTests:
             for y in range(monitor.height):
                 row = fitted_index(y, monitor.height, PICTURE_HEIGHT)
                 start = (monitor.y + y) * width + monitor.x
-                expected[start:start + monitor.width] = [block_word(column, row)
+                expected[start:start + monitor.width] = [word_at(column, row)
                                                          for column in columns]
-        self.assert_words(shot, expected)
+        return expected
+
+    def test_picture_folder_gives_each_monitor_its_own_picture(self):
+        folder = tempfile.mkdtemp(prefix='tarnwick-e2e-folder-', dir=self.folder)
+        patterns = {}
+        for index, name in enumerate(('a.bmp', 'b.bmp', 'c.bmp')):
+            patterns[name] = (lambda shift: lambda column, row: block_word(column + shift, row))(
+                16 * (index + 1))
+            harness.write_bmp(os.path.join(folder, name), PICTURE_WIDTH, PICTURE_HEIGHT,
+                              patterns[name])
+        store('Snapshot', 0)
+        store('Wallpaper', 0)
+        store('Picture Folder', 1)
+        store('BG File Name', wine_path(os.path.join(folder, 'b.bmp')))
+        saver, _, shot = self.run_saver('folder')
         self.end(saver)
+        # The monitors in the platform's order take b and c, the next ones in turn.
+        _, _, shown = words(shot)
+        for order in (('b.bmp', 'c.bmp'), ('c.bmp', 'b.bmp')):
+            given = dict(zip((monitor.name for monitor in self.monitors), order))
+            if shown == self.fitted(lambda monitor: patterns[given[monitor.name]]):
+                break
+        else:
+            self.fail('the monitors do not show b and c, each fitted to its own monitor')
+        self.assertEqual(harness.stored_unicode_texts().get('Last Folder Picture'), 'c.bmp')
 
     def test_main_monitor_only_moves_the_water_there_and_leaves_the_others_black(self):
         store('Main Monitor Only', 1)

@@ -17,6 +17,12 @@ BANNER = 1002
 RAIN_EFFECT = 1015
 PICTURE_FILE = 1008
 BROWSE = 1009
+MORE = 1018
+
+MORE_TITLE = 'More Options'
+PICTURE_FOLDER = 1102
+MAIN_MONITOR_ONLY = 1104
+LIGHT_ON_WATER = 1105
 
 DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
 BANNER_SIZE = (385, 80)
@@ -43,8 +49,7 @@ def is_water(colour):
 
 
 DEFAULTS = {'Tarnwick Style': 7, 'Snapshot': 0, 'Wallpaper': 1, 'Sound Effects': 1,
-            'Tarnwick Size': 4, 'Tarnwick Depth': 4, 'Drop Size': 2, 'Drop Weight': 1536,
-            'Main Monitor Only': 0}
+            'Tarnwick Size': 4, 'Tarnwick Depth': 4, 'Drop Size': 2, 'Drop Weight': 1536}
 
 
 def control_probe():
@@ -94,8 +99,8 @@ def x_windows_titled(title):
     return result.stdout.split()
 
 
-def click(control_id):
-    left, top, right, bottom = control(control_id)['rect']
+def click(control_id, title=TITLE):
+    left, top, right, bottom = control(control_id, title)['rect']
     xdotool('mousemove', str((left + right) // 2), str((top + bottom) // 2), 'click', '1')
 
 
@@ -207,6 +212,62 @@ class SettingsDialog(SaverTestCase):
         self.assert_ends(saver)
         # Opening the dialog made the key; nothing was written into it.
         self.assertEqual(stored(), {})
+
+    def test_more_opens_more_options_whose_choices_only_the_settings_ok_stores(self):
+        for ending in ('Escape', 'OK'):
+            with self.subTest(ending=ending):
+                saver, _ = self.open('/c')
+                click(MORE)
+                found = wait_until(lambda: harness.windows('#32770', MORE_TITLE), 10,
+                                   interval=0.2)
+                self.assertEqual(len(found), 1, 'no dialog titled "%s"' % MORE_TITLE)
+                self.assertTrue(wait_until(lambda: control(LIGHT_ON_WATER, MORE_TITLE), 5))
+                if ending == 'OK':
+                    left, top, right, bottom = found[0]['rect']
+                    shot = harness.screenshot('more_options_screen')
+                    subprocess.run(['convert', shot, '-crop', '%dx%d+%d+%d' % (
+                        right - left, bottom - top, left, top), '+repage',
+                        os.path.join(harness.ARGS.out, 'more_options.png')],
+                                   check=True, timeout=harness.TOOL_TIMEOUT)
+                for option in (PICTURE_FOLDER, MAIN_MONITOR_ONLY, LIGHT_ON_WATER):
+                    click(option, MORE_TITLE)
+                    self.assertTrue(wait_until(
+                        lambda: control(option, MORE_TITLE)['checked'] == 1, 3))
+                # Enter is the OK of More Options; then the settings dialog's own ending (the
+                # focus is back on More..., which Enter would press again).
+                xdotool('key', 'Return')
+                self.assertTrue(wait_until(lambda: not harness.windows('#32770', MORE_TITLE), 5),
+                                'More Options stayed open')
+                if ending == 'OK':
+                    click(OK)
+                else:
+                    xdotool('key', 'Escape')
+                self.assert_ends(saver)
+                if ending == 'Escape':
+                    self.assertEqual(stored(), {})
+                else:
+                    self.assertEqual(stored(), dict(DEFAULTS, **{
+                        'Picture Folder': 1, 'Main Monitor Only': 1, 'Light On Water': 1}))
+                remove_store()
+
+    def test_more_options_grows_with_the_dpi_as_the_settings_dialog_does(self):
+        widths = {}
+        for dpi in (96, 144):
+            with self.subTest(dpi=dpi):
+                self.use_dpi(dpi)
+                saver, _ = self.open('/c')
+                settings_ok = control(OK)['rect']
+                click(MORE)
+                self.assertTrue(wait_until(lambda: control(OK, MORE_TITLE), 10, interval=0.2))
+                more_ok = control(OK, MORE_TITLE)['rect']
+                # The two OK buttons are 60 dialog units wide in the same font.
+                widths[dpi] = more_ok[2] - more_ok[0]
+                self.assertEqual(widths[dpi], settings_ok[2] - settings_ok[0])
+                xdotool('key', 'Escape')
+                self.assertTrue(wait_until(lambda: not harness.windows('#32770', MORE_TITLE), 5))
+                xdotool('key', 'Escape')
+                self.assert_ends(saver)
+        self.assertAlmostEqual(widths[144] / widths[96], 1.5, delta=0.15)
 
     def test_browse_opens_select_a_picture_and_enter_puts_the_path_in_the_edit(self):
         folder = tempfile.mkdtemp(prefix='tarnwick-e2e-')

@@ -382,3 +382,44 @@ TEST(MonitorPartsOfField, EachMonitorsShareOfTheClientInFieldPixels) {
 }
 
 }  // namespace
+
+// Folder mode on three monitors with two pictures: each part shows its own picture fitted to it
+// alone, and the third part the first picture again.
+TEST(FitPicturesToParts, EachPartShowsItsOwnPictureInTurn) {
+    Surface first;
+    Surface second;
+    ASSERT_TRUE(first.Create(40, 30));
+    ASSERT_TRUE(second.Create(17, 9));
+    Paint(first, CellCode);
+    Paint(second, [](std::int32_t column, std::int32_t row) {
+        return static_cast<std::uint16_t>(0x8000 | (row * 64 + column));
+    });
+    const PixelRect parts[] = {{0, 0, 64, 48}, {64, 0, 100, 30}, {100, 0, 132, 48}};
+    RectList partList;
+    for (const PixelRect& part : parts) {
+        ASSERT_TRUE(partList.Append(part));
+    }
+    const Surface* pictures[] = {&first, &second};
+    Fitted fitted;
+    ASSERT_TRUE(
+        FitPicturesToParts(pictures, 2, fitted.background, fitted.output, 132, 48, partList));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        Surface& picture = i == 1 ? second : first;
+        Fitted single;
+        ASSERT_TRUE(FitBackground(picture, single.background, single.output,
+                                  parts[i].right - parts[i].left, parts[i].bottom - parts[i].top));
+        ExpectRectShows(fitted.background, parts[i], single.background);
+    }
+    EXPECT_EQ(std::memcmp(fitted.output.pixels, fitted.background.pixels,
+                          static_cast<std::size_t>(fitted.background.stride * 48)),
+              0);
+
+    // No picture, or an empty one among them, fits nothing.
+    Surface empty;
+    const Surface* withEmpty[] = {&first, &empty};
+    Fitted none;
+    EXPECT_FALSE(FitPicturesToParts(withEmpty, 2, none.background, none.output, 132, 48, partList));
+    EXPECT_FALSE(FitPicturesToParts(pictures, 0, none.background, none.output, 132, 48, partList));
+    EXPECT_EQ(none.background.pixels, nullptr);
+}

@@ -102,6 +102,36 @@ TEST(OrderBackgroundSources, EveryCombinationEndsWithTheBuiltInPictureAndRepeats
     }
 }
 
+TEST(OrderBackgroundSources, APictureFolderComesFirstOnlyWithThePictureFileChosen) {
+    constexpr Source kFolder = Source::FolderPictures;
+    const struct {
+        const char* what;
+        SourceFacts facts;
+        std::vector<Source> order;
+    } cases[] = {
+        {"the picture file chosen: its folder, then as a single picture",
+         Facts(false, false, true, WallpaperAnswer::Picture),
+         {kFolder, kStored, kWallpaper, kSnapshot, kBuiltIn}},
+        {"locked",
+         Facts(false, false, true, WallpaperAnswer::Unanswered, false),
+         {kFolder, kStored, kBuiltIn}},
+        {"no path: no folder",
+         Facts(false, false, false, WallpaperAnswer::Unanswered),
+         {kSnapshot, kBuiltIn}},
+        {"the wallpaper chosen: no folder",
+         Facts(false, true, true, WallpaperAnswer::Unanswered),
+         {kStored, kSnapshot, kBuiltIn}},
+        {"the snapshot chosen: no folder",
+         Facts(true, false, true, WallpaperAnswer::Unanswered),
+         {kSnapshot, kStored, kBuiltIn}},
+    };
+    for (const auto& c : cases) {
+        SourceFacts facts = c.facts;
+        facts.folderChosen = true;
+        EXPECT_EQ(Order(facts), c.order) << c.what;
+    }
+}
+
 TEST(IsSingleColour, OnlyAPictureOfOneWordOrNoneAtAll) {
     Surface none;
     EXPECT_TRUE(IsSingleColour(none));

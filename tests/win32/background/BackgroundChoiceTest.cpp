@@ -199,4 +199,134 @@ TEST_F(BackgroundChoice, OnTheUsersOwnDesktopTheSnapshotComesBeforeTheBuiltInPic
     DestroyWindow(window);
 }
 
+// ---- A picture folder ------------------------------------------------------------------------
+
+// A picture of its own for each name: the pattern moved along by its index.
+std::string FolderPictureBytes(std::int32_t index) {
+    return BmpBytes(23, 17, [index](std::int32_t column, std::int32_t row) {
+        return PatternColour(column + 5 * index, row);
+    });
+}
+
+SaverSettings FolderChoice(const std::string& chosen) {
+    SaverSettings settings = Choice(false, false, chosen);
+    settings.pictureFolder = 1;
+    return settings;
+}
+
+// One start: the pictures the folder gave, by their words, and what the folder's memory becomes.
+struct FolderStart {
+    std::vector<std::vector<std::uint16_t>> shown;
+    std::wstring last;
+    bool fromFolder = false;
+};
+
+FolderStart StartOver(SaverSettings& settings, std::int32_t monitors, bool moveOn) {
+    BackgroundPictures pictures;
+    FolderRequest request;
+    request.wanted = monitors;
+    request.moveOn = moveOn;
+    const ProcessResources before = CountProcessResources();
+    EXPECT_TRUE(ObtainBackgrounds(settings, false, request, pictures));
+    FolderStart start;
+    for (std::int32_t i = 0; i < pictures.count; ++i) {
+        start.shown.push_back(Words(pictures.pictures[i]));
+    }
+    start.last = pictures.lastFolderPicture;
+    start.fromFolder = pictures.fromFolder;
+    pictures.Release();
+    EXPECT_EQ(CountProcessResources(), before);
+    // As the full-screen saver remembers it.
+    if (moveOn && start.fromFolder) {
+        EXPECT_TRUE(settings.SetLastFolderPicture(start.last.c_str()));
+    }
+    return start;
+}
+
+TEST_F(BackgroundChoice, AFolderShowsItsPicturesInNameOrderOneMoreEachStart) {
+    // In name order: a, b, then a file that is no picture, a folder, a text file holding a
+    // picture, and the one name outside the ANSI code page last.
+    const std::wstring nonAnsi = L"\u6c34\u306e\u7d75.bmp";
+    const std::string a = Write("A.bmp", FolderPictureBytes(1));
+    const std::string b = Write("b.bmp", FolderPictureBytes(2));
+    Write("b-broken.jpg", std::string(3000, '\x5A'));
+    Write("b-notes.txt", FolderPictureBytes(4));
+    CreateDirectoryA((scratch_.Path() + "b-pictures.png").c_str(), nullptr);
+    const std::wstring wideFolder(scratch_.Path().begin(), scratch_.Path().end());
+    WriteWideBytes(wideFolder + nonAnsi, FolderPictureBytes(3));
+    const std::vector<std::uint16_t> shownA = FileWords(a);
+    const std::vector<std::uint16_t> shownB = FileWords(b);
+    Surface third;
+    ASSERT_TRUE(LoadPictureFile(third, (wideFolder + nonAnsi).c_str()));
+    const std::vector<std::uint16_t> shownThird = Words(third);
+
+    // Chosen in the dialog (no memory yet): the first start shows the chosen picture, then each
+    // start the next one, round and round.
+    SaverSettings settings = FolderChoice(b);
+    const struct {
+        std::vector<std::uint16_t> shown;
+        std::wstring last;
+    } starts[] = {
+        {shownB, L"b.bmp"}, {shownThird, nonAnsi}, {shownA, L"A.bmp"}, {shownB, L"b.bmp"}};
+    for (const auto& expected : starts) {
+        SCOPED_TRACE(std::string(expected.last.begin(), expected.last.end()));
+        const FolderStart start = StartOver(settings, 1, true);
+        EXPECT_TRUE(start.fromFolder);
+        ASSERT_EQ(start.shown.size(), 1u);
+        EXPECT_EQ(start.shown[0], expected.shown);
+        EXPECT_EQ(start.last, expected.last);
+    }
+
+    // The preview shows the picture shown last and moves nothing on.
+    for (int i = 0; i < 2; ++i) {
+        const FolderStart preview = StartOver(settings, 1, false);
+        ASSERT_EQ(preview.shown.size(), 1u);
+        EXPECT_EQ(preview.shown[0], shownB);
+    }
+
+    // Three monitors: the next three in turn; five monitors: each picture once, the fit shows
+    // them again.
+    FolderStart three = StartOver(settings, 3, true);
+    EXPECT_EQ(three.shown, (std::vector<std::vector<std::uint16_t>>{shownThird, shownA, shownB}));
+    EXPECT_EQ(three.last, L"b.bmp");
+    FolderStart five = StartOver(settings, 5, true);
+    EXPECT_EQ(five.shown, (std::vector<std::vector<std::uint16_t>>{shownThird, shownA, shownB}));
+
+    // The old single-picture form shows what the preview shows.
+    Surface picture;
+    bool isSnapshot = true;
+    ASSERT_TRUE(ObtainBackground(settings, false, picture, isSnapshot));
+    EXPECT_EQ(Words(picture), shownB);
+    EXPECT_FALSE(isSnapshot);
+    EXPECT_TRUE(DeleteFileW((wideFolder + nonAnsi).c_str()));
+}
+
+TEST_F(BackgroundChoice, AFolderWithNoPictureThatWorksFallsBackAsASinglePictureDoes) {
+    const std::vector<std::uint16_t> builtIn = BuiltInWords();
+    // No file at all; then only broken ones and one colour.
+    SaverSettings empty = FolderChoice(scratch_.Path() + "gone.jpg");
+    FolderStart start = StartOver(empty, 2, true);
+    EXPECT_FALSE(start.fromFolder);
+    EXPECT_EQ(start.shown, (std::vector<std::vector<std::uint16_t>>{builtIn}));
+    EXPECT_EQ(start.last, L"");
+    Write("broken.jpg", std::string(3000, '\x5A'));
+    Write("plain.bmp",
+          BmpBytes(16, 16, [](std::int32_t, std::int32_t) { return ExpandRgb565(0x3A6B); }));
+    start = StartOver(empty, 1, true);
+    EXPECT_FALSE(start.fromFolder);
+    EXPECT_EQ(start.shown, (std::vector<std::vector<std::uint16_t>>{builtIn}));
+
+    // A folder that cannot be listed still shows the chosen picture; and folder mode is for
+    // the picture file alone: with the wallpaper chosen it shows that, as before.
+    const std::string lone = Write("lone.bmp", FolderPictureBytes(7));
+    Write("other.bmp", FolderPictureBytes(8));
+    SaverSettings wallpaper = FolderChoice(lone);
+    wallpaper.wallpaper = 1;
+    for (int i = 0; i < 2; ++i) {
+        start = StartOver(wallpaper, 1, true);
+        EXPECT_FALSE(start.fromFolder);
+        EXPECT_EQ(start.shown, (std::vector<std::vector<std::uint16_t>>{FileWords(lone)}));
+    }
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The picture path on either family of Windows, through the built saver run as a Windows version
 // of its own: on the NT family the settings dialog shows and stores a path outside the ANSI code
 // page whole, on 95/98/Me it stays ANSI; on every version, OK leaves a path it did not change as
-// it is stored.
+// it is stored; and a full-screen start in folder mode, which lists its folder with the ANSI
+// functions on 95/98/Me and the wide ones on the NT family, moves on to the folder's next picture.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "resources/ResourceIds.h"
 #include "settings/SaverSettings.h"
+#include "tests/win32/background/PictureFiles.h"
 #include "tests/win32/settings/StoredPictureFile.h"
 #include "tests/win32/support/VersionedProgram.h"
 
@@ -128,6 +130,41 @@ TEST_P(PicturePathVersion, OkStoresATypedPathWholeOnlyOnTheNtFamily) {
     PressOk();
     EXPECT_EQ(ReadStoredPictureFile(),
               StoredText(GetParam().wideField ? kTypedPath : ThroughAnsi(kTypedPath)));
+}
+
+TEST_P(PicturePathVersion, AFullScreenStartInFolderModeMovesOnToTheNextPicture) {
+    ScratchFolder folder;
+    for (const char* name : {"a.bmp", "b.bmp"}) {
+        WriteBytes(folder.Path() + name, BmpBytes(8, 8, [name](std::int32_t column, std::int32_t) {
+                       return Rgb{static_cast<std::uint8_t>(column * 30), 0,
+                                  static_cast<std::uint8_t>(name[0])};
+                   }));
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, SettingsKeyPath, &key), ERROR_SUCCESS);
+    const DWORD one = 1;
+    RegSetValueExA(key, "Picture Folder", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+    const std::string chosen = folder.Path() + "a.bmp";
+    RegSetValueExA(key, "BG File Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
+                   static_cast<DWORD>(chosen.size() + 1));
+    RegSetValueExA(key, "Last Folder Picture", 0, REG_SZ, reinterpret_cast<const BYTE*>("a.bmp"),
+                   6);
+
+    program.Start("/s");
+    std::string last;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 15000 && last != "b.bmp";
+         Sleep(100)) {
+        char text[64] = {};
+        DWORD size = sizeof(text) - 1;
+        if (RegQueryValueExA(key, "Last Folder Picture", nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS) {
+            last = text;
+        }
+    }
+    RegCloseKey(key);
+    EXPECT_EQ(last, "b.bmp");
+    // Ended before its folder goes, so that no file of it is held open.
+    program.Remove();
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, PicturePathVersion, testing::ValuesIn(kCases),

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/ControlSkinner.h"
 #include "resources/ResourceIds.h"
 #include "saver/framework/ScreenSaverFramework.h"
 #include "settings/SaverSettings.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr char kSettingsTitle[] = "Tarnwick Screensaver Settings";
 constexpr char kBrowseTitle[] = "Select a picture";
+constexpr char kMoreTitle[] = "More Options";
 // The result of a dialog that the watchdog had to end.
 constexpr INT_PTR kAbandoned = -2;
 constexpr UINT kWatchdogMs = 10000;
@@ -99,7 +101,7 @@ void WhenShown(const char* title, Script script) {
 // test instead of hanging it.
 void CALLBACK Abandon(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    for (const char* title : {kBrowseTitle, kSettingsTitle}) {
+    for (const char* title : {kBrowseTitle, kMoreTitle, kSettingsTitle}) {
         if (HWND dialog = FindThreadDialog(title)) {
             EndDialog(dialog, kAbandoned);
         }
@@ -251,9 +253,8 @@ void Prepare(const Numbers& numbers, const Texts& texts = {}) {
 
 // What a save of the default record writes.
 const Numbers kSavedDefaults = {
-    {"Tarnwick Style", 7}, {"Snapshot", 0},       {"Wallpaper", 1},
-    {"Sound Effects", 1},  {"Tarnwick Size", 4},  {"Tarnwick Depth", 4},
-    {"Drop Size", 2},      {"Drop Weight", 1536}, {"Main Monitor Only", 0},
+    {"Tarnwick Style", 7}, {"Snapshot", 0},       {"Wallpaper", 1}, {"Sound Effects", 1},
+    {"Tarnwick Size", 4},  {"Tarnwick Depth", 4}, {"Drop Size", 2}, {"Drop Weight", 1536},
 };
 
 Numbers With(Numbers numbers, const Numbers& changes) {
@@ -661,6 +662,174 @@ TEST_F(SettingsDialogTest, BannerShowsAtItsOwnSizeInTheTopLeftCorner) {
     });
 }
 
+// ---- More Options -----------------------------------------------------------------------------
+
+// The options as "More Options" shows them: this picture or the folder, every monitor or the
+// main one, the light.
+struct ShownOptions {
+    bool folder, mainOnly, light;
+    bool operator==(const ShownOptions& other) const {
+        return folder == other.folder && mainOnly == other.mainOnly && light == other.light;
+    }
+};
+
+ShownOptions LookAtOptions(HWND more) {
+    // Each choice of two shows exactly one of its buttons.
+    EXPECT_NE(Checked(more, IDC_THIS_PICTURE), Checked(more, IDC_PICTURE_FOLDER));
+    EXPECT_NE(Checked(more, IDC_EVERY_MONITOR), Checked(more, IDC_MAIN_MONITOR_ONLY));
+    return {Checked(more, IDC_PICTURE_FOLDER), Checked(more, IDC_MAIN_MONITOR_ONLY),
+            Checked(more, IDC_LIGHT_ON_WATER)};
+}
+
+// Opens "More Options" from the settings dialog, runs the script in it, and returns once it has
+// ended.
+void InMoreOptions(HWND settings, Script script) {
+    WhenShown(kMoreTitle, [&](HWND more) {
+        EXPECT_EQ(GetWindow(more, GW_OWNER), settings);
+        script(more);
+    });
+    Click(settings, IDC_MORE_OPTIONS);
+    EXPECT_EQ(FindThreadDialog(kMoreTitle), nullptr);
+}
+
+// Every option set, by clicks on its buttons.
+void SetEveryOption(HWND more) {
+    Click(more, IDC_PICTURE_FOLDER);
+    Click(more, IDC_MAIN_MONITOR_ONLY);
+    Click(more, IDC_LIGHT_ON_WATER);
+}
+
+const Numbers kEveryOption = {
+    {"Picture Folder", 1}, {"Main Monitor Only", 1}, {"Light On Water", 1}};
+
+TEST_F(SettingsDialogTest, MoreOptionsShowsTheStoredOptionsAndOnlyTheSettingsOkStoresThem) {
+    // Hand-edited values outside 0 and 1 show as the default.
+    const struct {
+        Numbers stored;
+        ShownOptions shown;
+    } shownCases[] = {
+        {{}, {false, false, false}},
+        {kEveryOption, {true, true, true}},
+        {{{"Picture Folder", 2}, {"Main Monitor Only", 0xFFFFFFFFu}, {"Light On Water", 1}},
+         {false, false, true}},
+    };
+    for (const auto& shown : shownCases) {
+        RemoveStore();
+        Prepare(shown.stored);
+        ShownOptions seen{};
+        Run([&](HWND dialog) {
+            InMoreOptions(dialog, [&](HWND more) {
+                seen = LookAtOptions(more);
+                Click(more, IDCANCEL);
+            });
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_TRUE(seen == shown.shown) << shown.stored.size();
+        EXPECT_EQ(ReadStore().numbers, shown.stored);
+    }
+
+    const struct {
+        const char* what;
+        Numbers stored;
+        std::function<void(HWND)> more;  // in More Options, ending it
+        int settingsEnd;                 // the settings dialog's button
+        Numbers saved;
+        bool setInTheRecord;  // every option, as More Options shows them when opened again
+    } cases[] = {
+        {"OK, then OK: stored with the rest",
+         {},
+         [](HWND more) {
+             SetEveryOption(more);
+             Click(more, IDOK);
+         },
+         IDOK,
+         With(kSavedDefaults, kEveryOption),
+         true},
+        {"OK, then the settings' Cancel: nothing stored",
+         {},
+         [](HWND more) {
+             SetEveryOption(more);
+             Click(more, IDOK);
+         },
+         IDCANCEL,
+         {},
+         true},
+        {"Cancel, then OK: the options as they were",
+         {},
+         [](HWND more) {
+             SetEveryOption(more);
+             Click(more, IDCANCEL);
+         },
+         IDOK,
+         kSavedDefaults,
+         false},
+        {"Escape, then OK",
+         {},
+         [](HWND more) {
+             SetEveryOption(more);
+             PressKey(VK_ESCAPE);
+         },
+         IDOK,
+         kSavedDefaults,
+         false},
+        {"back to the defaults: the values go, as an older build's store has none", kEveryOption,
+         [](HWND more) {
+             Click(more, IDC_THIS_PICTURE);
+             Click(more, IDC_EVERY_MONITOR);
+             Click(more, IDC_LIGHT_ON_WATER);
+             PressKey(VK_RETURN);
+         },
+         IDOK, kSavedDefaults, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveStore();
+        Prepare(c.stored);
+        ShownOptions reopened{};
+        Run([&](HWND dialog) {
+            InMoreOptions(dialog, c.more);
+            // Opened again, it shows the record as the first one left it.
+            InMoreOptions(dialog, [&](HWND more) {
+                reopened = LookAtOptions(more);
+                Click(more, IDCANCEL);
+            });
+            Click(dialog, c.settingsEnd);
+        });
+        const Store store = ReadStore();
+        EXPECT_EQ(store.numbers, c.settingsEnd == IDOK ? c.saved : c.stored);
+        EXPECT_TRUE(store.texts.empty());
+        const bool set = c.setInTheRecord;
+        EXPECT_TRUE(reopened == (ShownOptions{set, set, set}));
+    }
+}
+
+// Where the settings dialog has the control skinner on, the hook takes in the controls of "More
+// Options" as they are made, so both dialogs are painted alike.
+TEST_F(SettingsDialogTest, TheControlSkinnerPaintsMoreOptionsAsItPaintsTheSettings) {
+    ASSERT_NE(ControlSkinner::Apply(nullptr, 1), 0);
+    std::vector<std::pair<int, std::int32_t>> kinds;
+    Run([&](HWND dialog) {
+        InMoreOptions(dialog, [&](HWND more) {
+            for (int id : {IDC_THIS_PICTURE, IDC_PICTURE_FOLDER, IDC_EVERY_MONITOR,
+                           IDC_MAIN_MONITOR_ONLY, IDC_LIGHT_ON_WATER, IDOK, IDCANCEL}) {
+                const SkinnedControl* record = ControlSkinner::Find(GetDlgItem(more, id));
+                kinds.emplace_back(id, record != nullptr ? record->kind : kNotSkinned);
+            }
+            Click(more, IDOK);
+        });
+        Click(dialog, IDCANCEL);
+    });
+    ControlSkinner::Apply(nullptr, 0);
+    EXPECT_EQ(kinds,
+              (std::vector<std::pair<int, std::int32_t>>{{IDC_THIS_PICTURE, RadioButton},
+                                                         {IDC_PICTURE_FOLDER, RadioButton},
+                                                         {IDC_EVERY_MONITOR, RadioButton},
+                                                         {IDC_MAIN_MONITOR_ONLY, RadioButton},
+                                                         {IDC_LIGHT_ON_WATER, CheckBox},
+                                                         {IDOK, PushButton},
+                                                         {IDCANCEL, PushButton}}));
+}
+
 // ---- Browse -----------------------------------------------------------------------------------
 
 // Three picture files in a folder of their own; the open-file dialog only needs them to exist.
@@ -763,11 +932,11 @@ TEST_F(SettingsDialogBrowse, StartsFromTheRecordsPathAndPutsTheChoiceInTheEdit) 
         EXPECT_EQ(view.owner, settings);
         EXPECT_EQ(view.fileName, start.shownName);
         EXPECT_EQ(view.folder, "tarnwick-browse");
-        EXPECT_EQ(view.types,
-                  (std::vector<std::string>{"JPEG Files (*.jpg)", "BMP Files (*.bmp)",
-                                            "PNG Files (*.png)", "TIFF Files (*.tif)",
-                                            "All Pictures", "All Files (*.*)"}));
-        EXPECT_EQ(view.shownType, 0);
+        EXPECT_EQ(view.types, (std::vector<std::string>{"JPEG Files (*.jpg)", "BMP Files (*.bmp)",
+                                                        "PNG Files (*.png)", "TIFF Files (*.tif)",
+                                                        "All Pictures", "All Files (*.*)"}));
+        // "All Pictures": every type the saver reads shows at once.
+        EXPECT_EQ(view.shownType, 4);
         EXPECT_FALSE(view.readOnlyBoxShown);
         EXPECT_EQ(nextShownName, "chosen.bmp");
         EXPECT_EQ(ReadStore().texts, (Texts{{"BG File Name", Picture("chosen.bmp")}}));

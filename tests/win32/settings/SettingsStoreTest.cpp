@@ -171,15 +171,6 @@ TEST_F(SettingsStore, DropSizeIsBoundedToWhatADropTickCanStamp) {
     }
 }
 
-// A store from before the choice, or a hand-edited value, gives one sheet over every monitor.
-TEST_F(SettingsStore, MainMonitorOnlyLoadsAsOneOrElseZero) {
-    EXPECT_EQ(Loaded().mainMonitorOnly, 0u);
-    for (const std::uint32_t stored : {0u, 1u, 2u, 0xFFFFFFFFu}) {
-        StoreNumber("Main Monitor Only", stored);
-        EXPECT_EQ(Loaded().mainMonitorOnly, stored == 1 ? 1u : 0u) << stored;
-    }
-}
-
 TEST_F(SettingsStore, PictureFileLoadsUpTo259Characters) {
     const std::string longest(259, 'L');
     const struct {
@@ -371,6 +362,96 @@ TEST_F(SettingsStore, SavedRecordLoadsBackUnchanged) {
     saved.Save();
     const SaverSettings loaded = Loaded();
     EXPECT_EQ(std::memcmp(&loaded, &saved, sizeof(saved)), 0);
+}
+
+// The options of "More Options": 0 or 1 as stored, anything else (hand-edited, or too large
+// for the field) their default 0; stored only where set, so a store of default options is what
+// an older build wrote.
+TEST_F(SettingsStore, OptionsLoadAsZeroOrOneAndAreStoredOnlyWhereSet) {
+    const struct {
+        const char* name;
+        std::uint32_t SaverSettings::*field;
+    } options[] = {{"Picture Folder", &SaverSettings::pictureFolder},
+                   {"Main Monitor Only", &SaverSettings::mainMonitorOnly},
+                   {"Light On Water", &SaverSettings::lightOnWater}};
+    for (const auto& option : options) {
+        SCOPED_TRACE(option.name);
+        RemoveKey();
+        EXPECT_EQ(Loaded().*option.field, 0u);
+        const std::uint32_t loadedAs[][2] = {{0, 0}, {1, 1}, {2, 0}, {0xFFFFFFFFu, 0}};
+        for (const auto& value : loadedAs) {
+            StoreNumber(option.name, value[0]);
+            EXPECT_EQ(Loaded().*option.field, value[1]) << value[0];
+        }
+        const std::uint64_t wide = 1;
+        Store(option.name, REG_QWORD, &wide, sizeof(wide));
+        EXPECT_EQ(Loaded().*option.field, 0u);
+
+        RemoveKey();
+        SaverSettings set = Loaded();
+        set.*option.field = 1;
+        set.Save();
+        const StoredValue stored = Read(option.name);
+        ASSERT_EQ(stored.status, ERROR_SUCCESS);
+        EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD));
+        EXPECT_EQ(stored.bytes, (std::vector<unsigned char>{1, 0, 0, 0}));
+        EXPECT_EQ(Loaded().*option.field, 1u);
+        for (const auto& other : options) {
+            EXPECT_EQ(Read(other.name).status, other.field == option.field
+                                                   ? ERROR_SUCCESS
+                                                   : static_cast<LONG>(ERROR_FILE_NOT_FOUND))
+                << other.name;
+        }
+        set.*option.field = 0;
+        set.SaveKeepingStoredPictureFile();
+        EXPECT_EQ(Read(option.name).status, ERROR_FILE_NOT_FOUND);
+    }
+}
+
+TEST_F(SettingsStore, LastFolderPictureIsWrittenAloneAndForgottenWithANewPicture) {
+    for (const std::wstring& name : {std::wstring(L"b.jpg"), kNonAnsiName + L".png"}) {
+        SCOPED_TRACE(name.size());
+        RemoveKey();
+        SaverSettings shown;
+        ASSERT_TRUE(shown.SetLastFolderPicture(name.c_str()));
+        shown.SaveLastFolderPicture();
+        // The one value a running saver writes.
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key),
+                  ERROR_SUCCESS);
+        DWORD values = 0;
+        RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                         nullptr, nullptr, nullptr, nullptr);
+        wchar_t stored[kPictureFileBytes] = {};
+        DWORD size = sizeof(stored);
+        DWORD type = REG_NONE;
+        EXPECT_EQ(RegQueryValueExW(key, L"Last Folder Picture", nullptr, &type,
+                                   reinterpret_cast<BYTE*>(stored), &size),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_EQ(values, 1u);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(std::wstring(stored), name);
+
+        // Loaded in the form that names it: the ANSI field, with the wide one only where needed.
+        const SaverSettings loaded = Loaded();
+        const bool needsWide = LosesCharactersInAnsi(name.c_str());
+        EXPECT_EQ(std::wstring(loaded.wideLastFolderPicture), needsWide ? name : L"");
+        if (!needsWide) {
+            EXPECT_STREQ(loaded.lastFolderPicture, "b.jpg");
+        }
+
+        // A save that keeps the picture keeps the memory; one of a picture forgets it.
+        SaverSettings wallpaper = Loaded();
+        wallpaper.wallpaper = 1;
+        std::strcpy(wallpaper.pictureFile, "C:\\elsewhere\\a.jpg");
+        wallpaper.Save();
+        EXPECT_EQ(Read("Last Folder Picture").status, ERROR_SUCCESS);
+        SaverSettings picture = Loaded();
+        picture.wallpaper = 0;
+        picture.Save();
+        EXPECT_EQ(Read("Last Folder Picture").status, ERROR_FILE_NOT_FOUND);
+    }
 }
 
 }  // namespace

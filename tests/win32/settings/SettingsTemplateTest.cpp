@@ -228,6 +228,7 @@ const ExpectedControl kExpectedControls[] = {
     {-1, "Static", kSliderLabel, "Heavy", 220, 287, 30, 10},
     {IDOK, "Button", kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, "&OK", 65, 310, 60, 13},
     {IDCANCEL, "Button", kChild | WS_TABSTOP, "&Cancel", 130, 310, 60, 13},
+    {1018, "Button", kChild | WS_TABSTOP, "&More...", 3, 310, 55, 13},
 };
 
 class ProgramTemplates : public ProgramModuleTest {

@@ -59,9 +59,12 @@ class VersionedProgram {
     }
 
     // Starts the settings mode from another current directory.
-    void StartSettings() {
+    void StartSettings() { Start("/c"); }
+
+    // Starts the program with the argument (a mode) from another current directory.
+    void Start(const char* argument) {
         EndRun();
-        std::string commandLine = "\"" + program + "\" /c";
+        std::string commandLine = "\"" + program + "\" " + argument;
         char temp[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, temp);
         STARTUPINFOA startup{};

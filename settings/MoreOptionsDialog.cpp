@@ -1,0 +1,80 @@
+// "More Options": a modal dialog over the settings dialog, on its thread, so the control skinner
+// that the settings dialog switched on (where it does) takes in its controls as they are made.
+#include "settings/MoreOptionsDialog.h"
+
+#include <cstdint>
+
+#include "resources/ResourceIds.h"
+#include "saver/framework/ScreenSaverFramework.h"
+
+namespace {
+
+// Each option with its two buttons: the first for 0, the second for 1. Light on the water is a
+// single check box, which is its own second button.
+struct OptionButtons {
+    std::uint32_t SaverSettings::*option;
+    int offButton;
+    int onButton;
+};
+constexpr OptionButtons kOptionButtons[] = {
+    {&SaverSettings::pictureFolder, IDC_THIS_PICTURE, IDC_PICTURE_FOLDER},
+    {&SaverSettings::mainMonitorOnly, IDC_EVERY_MONITOR, IDC_MAIN_MONITOR_ONLY},
+    {&SaverSettings::lightOnWater, 0, IDC_LIGHT_ON_WATER},
+};
+
+bool IsChecked(HWND dialog, int id) {
+    return SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void SetChecked(HWND dialog, int id, bool checked) {
+    SendDlgItemMessageA(dialog, id, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void ShowOptions(HWND dialog, const SaverSettings& record) {
+    for (const OptionButtons& buttons : kOptionButtons) {
+        const bool on = record.*buttons.option != 0;
+        if (buttons.offButton != 0) {
+            SetChecked(dialog, buttons.offButton, !on);
+        }
+        SetChecked(dialog, buttons.onButton, on);
+    }
+}
+
+void ReadOptions(HWND dialog, SaverSettings& record) {
+    for (const OptionButtons& buttons : kOptionButtons) {
+        record.*buttons.option = IsChecked(dialog, buttons.onButton) ? 1 : 0;
+    }
+}
+
+INT_PTR CALLBACK MoreOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+            ShowOptions(dialog, *reinterpret_cast<const SaverSettings*>(lParam));
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) {
+                ReadOptions(dialog, *reinterpret_cast<SaverSettings*>(
+                                        GetWindowLongPtrA(dialog, DWLP_USER)));
+                EndDialog(dialog, IDOK);
+                return TRUE;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                EndDialog(dialog, IDCANCEL);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_CLOSE:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+bool ShowMoreOptions(HWND owner, SaverSettings& record) {
+    return DialogBoxParamA(hMainInstance, MAKEINTRESOURCEA(IDD_MORE_OPTIONS), owner,
+                           MoreOptionsProc, reinterpret_cast<LPARAM>(&record)) == IDOK;
+}
