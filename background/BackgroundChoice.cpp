@@ -15,14 +15,14 @@ bool SamePictureFile(const SaverSettings& a, const SaverSettings& b) {
 }
 
 bool ObtainFrom(BackgroundSource source, const SaverSettings& stored,
-                const SaverSettings& wallpaper, Surface& picture) {
+                const SaverSettings& wallpaper, const PictureBound& bound, Surface& picture) {
     switch (source) {
         case BackgroundSource::DesktopSnapshot:
             return CaptureDesktop(picture);
         case BackgroundSource::WallpaperPicture:
-            return LoadPictureFile(picture, wallpaper);
+            return LoadPictureFile(picture, wallpaper, bound);
         case BackgroundSource::StoredPicture:
-            return LoadPictureFile(picture, stored);
+            return LoadPictureFile(picture, stored, bound);
         case BackgroundSource::BuiltInPicture:
             return LoadBuiltInPicture(picture);
     }
@@ -31,12 +31,13 @@ bool ObtainFrom(BackgroundSource source, const SaverSettings& stored,
 
 }  // namespace
 
-bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isSnapshot) {
-    return ObtainBackground(settings, OnUsersOwnDesktop(), picture, isSnapshot);
+bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isSnapshot,
+                      const PictureBound& bound) {
+    return ObtainBackground(settings, OnUsersOwnDesktop(), picture, isSnapshot, bound);
 }
 
 bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& picture,
-                      bool& isSnapshot) {
+                      bool& isSnapshot, const PictureBound& bound) {
     // The shell is asked whatever the settings choose: its wallpaper is the first place to turn
     // to when the chosen source shows nothing.
     SaverSettings wallpaper = settings;
@@ -53,7 +54,7 @@ bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& p
 
     const SourceOrder order = OrderBackgroundSources(facts);
     for (std::int32_t i = 0; i < order.count; ++i) {
-        if (ObtainFrom(order.sources[i], settings, wallpaper, picture) &&
+        if (ObtainFrom(order.sources[i], settings, wallpaper, bound, picture) &&
             !IsSingleColour(picture)) {
             isSnapshot = order.sources[i] == BackgroundSource::DesktopSnapshot;
             return true;

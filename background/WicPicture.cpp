@@ -57,25 +57,52 @@ bool DrawInBands(IWICBitmapSource* source, std::int32_t width, std::int32_t heig
     return drawn;
 }
 
-bool DecodeFirstFrame(IWICImagingFactory* factory, IStream* stream, Surface& target) {
+// The frame as it is drawn: itself, or through the component's scaler when it is reduced (whole
+// source pixels, as the fit takes them). Adds a reference for the caller to release.
+IWICBitmapSource* DrawnSource(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, UINT width,
+                              UINT height, UINT drawnWidth, UINT drawnHeight) {
+    if (drawnWidth == width && drawnHeight == height) {
+        frame->AddRef();
+        return frame;
+    }
+    IWICBitmapScaler* scaler = nullptr;
+    if (FAILED(factory->CreateBitmapScaler(&scaler))) {
+        return nullptr;
+    }
+    if (FAILED(scaler->Initialize(frame, drawnWidth, drawnHeight,
+                                  WICBitmapInterpolationModeNearestNeighbor))) {
+        scaler->Release();
+        return nullptr;
+    }
+    return scaler;
+}
+
+bool DecodeFirstFrame(IWICImagingFactory* factory, IStream* stream, const PictureBound& bound,
+                      Surface& target) {
     IWICBitmapDecoder* decoder = nullptr;
     IWICBitmapFrameDecode* frame = nullptr;
+    IWICBitmapSource* drawn = nullptr;
     IWICFormatConverter* converter = nullptr;
     UINT width = 0;
     UINT height = 0;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
     bool decoded = false;
     if (SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand,
                                                    &decoder)) &&
         SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&width, &height)) &&
-        width > 0 && height > 0 &&
-        std::int64_t{width} * std::int64_t{height} <= kMostDecodedPixels &&
-        SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone,
+        PictureHeaderAllowsDecode(PictureHeader{PictureHeaderKind::Sized, width, height})) {
+        // Within the cap, both sides fit in 32 signed bits.
+        DecodedPictureSize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                           bound, w, h);
+        drawn =
+            DrawnSource(factory, frame, width, height, static_cast<UINT>(w), static_cast<UINT>(h));
+    }
+    if (drawn != nullptr && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+        SUCCEEDED(converter->Initialize(drawn, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone,
                                         nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
         HDC screen = GetDC(nullptr);
         if (screen != nullptr) {
-            const auto w = static_cast<std::int32_t>(width);
-            const auto h = static_cast<std::int32_t>(height);
             {
                 const Rgb565Section section(screen, w, h);
                 decoded = section.Ready() && DrawInBands(converter, w, h, section) &&
@@ -85,6 +112,7 @@ bool DecodeFirstFrame(IWICImagingFactory* factory, IStream* stream, Surface& tar
         }
     }
     ReleaseOnce(converter);
+    ReleaseOnce(drawn);
     ReleaseOnce(frame);
     ReleaseOnce(decoder);
     return decoded;
@@ -92,7 +120,7 @@ bool DecodeFirstFrame(IWICImagingFactory* factory, IStream* stream, Surface& tar
 
 }  // namespace
 
-bool LoadPictureWithImagingComponent(Surface& target, IStream* stream) {
+bool LoadPictureWithImagingComponent(Surface& target, IStream* stream, const PictureBound& bound) {
     if (stream == nullptr) {
         return false;
     }
@@ -105,7 +133,7 @@ bool LoadPictureWithImagingComponent(Surface& target, IStream* stream) {
     if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
         factory != nullptr) {
-        loaded = DecodeFirstFrame(factory, stream, target);
+        loaded = DecodeFirstFrame(factory, stream, bound, target);
         factory->Release();
     }
     if (SUCCEEDED(initialised)) {
