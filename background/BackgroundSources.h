@@ -50,6 +50,10 @@ bool LoadPictureBytes(Surface& target, const void* bytes, std::size_t size);
 // picture's first byte.
 bool LoadPictureStream(Surface& target, IStream* stream, const PictureBound& bound = {});
 
+// The widest and the tallest a monitor of this system can be, in any of its display modes: the
+// most of a picture that a full-screen run, or any change of the display during it, can use.
+PictureBound LargestMonitorBound();
+
 // The picture built into the program, a pebble bed under which the water shows on any display.
 bool LoadBuiltInPicture(Surface& target);
 

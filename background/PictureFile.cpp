@@ -150,7 +150,8 @@ void* NewLockedBlock(DWORD size, HGLOBAL& block) {
 
 // Another program may hold the picture open, even for writing (a viewer, a sync client, a virus
 // scanner): it is read all the same, at once, while the other goes on.
-constexpr DWORD kPictureSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kOldPictureSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kPictureSharing = kOldPictureSharing | FILE_SHARE_DELETE;
 
 // Reads the opened file whole into memory and decodes it; closes the file. A file larger than
 // kMostPictureFileBytes is not read.
@@ -207,8 +208,8 @@ bool LoadPictureFile(Surface& target, const char* path, const PictureBound& boun
         CreateFileA(path, GENERIC_READ, kPictureSharing, nullptr, OPEN_EXISTING, 0, nullptr);
     // Windows 95, 98 and Me refuse the share mode that lets another delete the file.
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
-        file = CreateFileA(path, GENERIC_READ, kPictureSharing & ~FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+        file =
+            CreateFileA(path, GENERIC_READ, kOldPictureSharing, nullptr, OPEN_EXISTING, 0, nullptr);
     }
     return LoadOpenedPictureFile(target, file, bound);
 }

@@ -26,9 +26,17 @@ void SaverSession::Start() {
         return;
     }
 
+    // A large picture is decoded no larger than the run can use of it: the preview's window, or
+    // any monitor the full-screen saver may come to cover.
+    RECT client{};
+    GetClientRect(window, &client);
+    const bool previewWindow = screenHeight > client.bottom - client.top;
+    const PictureBound bound =
+        previewWindow ? PictureBound{FieldWidthFor(client.right - client.left), client.bottom}
+                      : LargestMonitorBound();
     Surface picture;
     bool snapshot = false;
-    if (!ObtainBackground(settings, picture, snapshot) || !SetUpField(picture, snapshot)) {
+    if (!ObtainBackground(settings, picture, snapshot, bound) || !SetUpField(picture, snapshot)) {
         picture.Release();
         return;
     }
@@ -38,7 +46,12 @@ void SaverSession::Start() {
         picture.Release();
     } else {
         // Kept for a display that changes while the saver runs: fitted anew, never captured
-        // again (a capture now would see the saver's own window).
+        // again (a capture now would see the saver's own window). Of a picture file no more is
+        // kept than a monitor can show (short of memory for that, the picture as it is); the
+        // snapshot holds every monitor in place and is kept whole.
+        if (!snapshot) {
+            ShrinkPicture(picture, bound.width, bound.height);
+        }
         startPicture.TakeOver(picture);
         startPictureIsSnapshot = snapshot;
         // Threads share a frame's steps only as far as they need to keep up; the small preview
