@@ -333,24 +333,6 @@ TEST_F(PictureFile, AFileAnotherProgramHoldsOpenIsStillRead) {
     CloseHandle(exclusive);
 }
 
-// A 1-bit BMP, red on its left half and blue on its right: large pictures in a small file.
-std::string TwoColourBmpBytes(std::int32_t width, std::int32_t height) {
-    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) + 31) / 32 * 4;
-    const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(height);
-    std::string bytes = BmpHeader(width, height, 1, 2, imageBytes);
-    PutLittleEndian(bytes, 54, 0x00FF0000, 4);  // index 0: red
-    PutLittleEndian(bytes, 58, 0x000000FF, 4);  // index 1: blue
-    std::string row(rowBytes, '\0');
-    for (std::int32_t column = width / 2; column < width; ++column) {
-        row[static_cast<std::size_t>(column) / 8] |= static_cast<char>(0x80 >> (column % 8));
-    }
-    bytes.reserve(bytes.size() + imageBytes);
-    for (std::int32_t line = 0; line < height; ++line) {
-        bytes += row;
-    }
-    return bytes;
-}
-
 void ExpectRedThenBlue(const Surface& surface, std::int32_t width, std::int32_t height) {
     ASSERT_EQ(surface.width, width);
     ASSERT_EQ(surface.height, height);
