@@ -28,7 +28,14 @@ bool WideDisplay(HWND window) {
 
 bool FramePresenter::Create(HWND window, std::int32_t width, std::int32_t height) {
     Release();
-    if (width <= 0 || height <= 0 || FullFrameRequested() || !WideDisplay(window)) {
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    // Colours go wrong on a palette display by any other path, the full-frame path too.
+    if (PaletteFrame::PaletteDisplay(window)) {
+        return palette_.Create(width, height);
+    }
+    if (FullFrameRequested() || !WideDisplay(window)) {
         return false;
     }
     const BITMAPINFO info = TopDownXrgbInfo(width, height);
@@ -50,6 +57,7 @@ bool FramePresenter::Create(HWND window, std::int32_t width, std::int32_t height
 }
 
 void FramePresenter::Release() {
+    palette_.Release();
     if (memoryDc_ != nullptr && previousBitmap_ != nullptr) {
         SelectObject(memoryDc_, previousBitmap_);
     }
@@ -85,6 +93,11 @@ bool FramePresenter::Blit(HDC deviceContext, std::int32_t left, std::int32_t top
 
 void FramePresenter::Present(HDC deviceContext, const Surface& output, WorkerPool* pool) {
     hasFrame_ = true;
+    if (palette_.Ready()) {
+        palette_.Update(output);
+        palette_.Draw(deviceContext, 0, 0, output.width, output.height);
+        return;
+    }
     if (!HasSection()) {
         output.Present(deviceContext, 0, 0, kOwnValue, kOwnValue, kOwnValue, kOwnValue);
         return;
@@ -104,6 +117,7 @@ void FramePresenter::Present(HDC deviceContext, const Surface& output, WorkerPoo
 
 void FramePresenter::Skip(const Surface& output, WorkerPool* pool) {
     hasFrame_ = true;
+    palette_.Update(output);
     if (HasSection()) {
         Convert(output, pool);
         presentAll_ = true;
@@ -122,6 +136,10 @@ void FramePresenter::Repaint(HDC deviceContext, const Surface& output, const REC
     if (left >= right || top >= bottom) {
         return;
     }
+    if (palette_.Ready()) {
+        palette_.Draw(deviceContext, left, top, right, bottom);
+        return;
+    }
     if (!HasSection()) {
         output.Present(deviceContext, left, top, left, top, right - left, bottom - top);
         return;
@@ -130,4 +148,18 @@ void FramePresenter::Repaint(HDC deviceContext, const Surface& output, const REC
     if (!Blit(deviceContext, left, top, right, bottom)) {
         presentAll_ = true;
     }
+}
+
+bool FramePresenter::RealizePalette(HWND window, bool background) {
+    if (!palette_.Ready()) {
+        return false;
+    }
+    HDC windowDc = GetDC(window);
+    if (windowDc != nullptr) {
+        palette_.Realize(windowDc, background);
+        ReleaseDC(window, windowDc);
+    }
+    // Whatever the screen showed through the palette before may have other colours now.
+    InvalidateRect(window, nullptr, FALSE);
+    return true;
 }

@@ -1,13 +1,15 @@
 // Presents the output frame in the display's own format: a 32-bit DIB section beside the RGB565
 // output, filled by the conversion kernel and drawn with BitBlt, only where the frame changed.
 // Where no section can be made (a 16-bit display, too little memory) or the full-frame path is
-// asked for, each frame goes to the platform whole, as RGB565.
+// asked for, each frame goes to the platform whole, as RGB565. A palette display (8 bits a
+// pixel) gets each frame whole through a palette, dithered (PaletteFrame).
 #pragma once
 
 #include <cstdint>
 
 #include "platform/PlatformHandles.h"
 #include "raster/FrameChanges.h"
+#include "raster/PaletteFrame.h"
 #include "raster/Surface.h"
 
 #ifdef _WIN32
@@ -32,7 +34,8 @@ class FramePresenter {
     }
 
     // Makes the section for frames of width x height when the window's display shows 24 or 32
-    // bits a pixel; false (and the full-frame path) otherwise.
+    // bits a pixel, or the palette and its section on a palette display; false (and the
+    // full-frame path) otherwise.
     bool Create(HWND window, std::int32_t width, std::int32_t height);
     // Frees the section and its device context; the full-frame path again.
     void Release();
@@ -54,6 +57,10 @@ class FramePresenter {
     }
     // Paints area of the window (a repaint request) from the output, once a frame tick has run.
     void Repaint(HDC deviceContext, const Surface& output, const RECT& area);
+    // The palette messages of the window: realises the palette of a palette display (in the
+    // background when another window realised its own) and presents the whole frame next. False
+    // when there is no palette.
+    bool RealizePalette(HWND window, bool background);
 
   private:
     void Convert(const Surface& output, WorkerPool* pool);
@@ -68,6 +75,9 @@ class FramePresenter {
     std::uint32_t* bits_ = nullptr;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
+#ifdef _WIN32
+    PaletteFrame palette_;
+#endif
     FrameChanges changes_;
     // The screen no longer matches the section everywhere (nothing shown yet, or a present or a
     // device context failed): the next present shows the whole frame.

@@ -198,6 +198,10 @@ void SaverSession::OnDisplayChange() {
     StartTimers();
 }
 
+bool SaverSession::OnPaletteChange(bool background) {
+    return fieldReady && presenter.RealizePalette(window, background);
+}
+
 void SaverSession::OnTimer(std::uint32_t timerId) {
     // A timer that failed to start keeps id 0 and never ticks, so 0 matches neither.
     if (timerId == 0) {

@@ -795,3 +795,26 @@ TEST_F(ScreenSaverProcTest, NoMoreOfAPictureIsKeptThanAMonitorCanShow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenSaverProcTest, ThePaletteMessagesRealiseThePaletteOfAPaletteDisplay) {
+    HWND window = Make(kProcClass, 300, GetSystemMetrics(SM_CYSCREEN));
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->fieldReady);
+    HDC screen = GetDC(nullptr);
+    const bool paletteDisplay = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0;
+    ReleaseDC(nullptr, screen);
+    // The window about to take the focus says whether it realised a palette.
+    EXPECT_EQ(SendMessageA(window, WM_QUERYNEWPALETTE, 0, 0), paletteDisplay ? TRUE : FALSE);
+    HWND other = Make(kPlainClass, 10, 10);
+    EXPECT_EQ(SendMessageA(window, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(other), 0), 0);
+    // Its own realisation coming back is no change.
+    EXPECT_EQ(SendMessageA(window, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(window), 0), 0);
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    EXPECT_EQ(session->presenter.HasSection(), !paletteDisplay);
+    DestroyWindow(window);
+}
+
+}  // namespace
