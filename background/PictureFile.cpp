@@ -79,21 +79,35 @@ bool LoadWithPictureLoader(Surface& target, IStream* stream, const PictureBound&
 
 }  // namespace
 
-bool LoadPictureStream(Surface& target, IStream* stream, const PictureBound& bound) {
+namespace {
+
+// One decoder, then from the same start the other where the first refuses the picture.
+bool LoadWithEitherDecoder(Surface& target, IStream* stream, const PictureBound& bound,
+                           bool imagingComponentFirst) {
     if (stream == nullptr) {
         return false;
     }
-    // Where the picture starts, for a second reading by the imaging component.
+    // Where the picture starts, for a second reading.
     ULARGE_INTEGER start{};
     const LARGE_INTEGER noMove{};
     const bool startKnown = SUCCEEDED(stream->Seek(noMove, STREAM_SEEK_CUR, &start));
-    if (LoadWithPictureLoader(target, stream, bound)) {
+    const auto decode = [&](bool imagingComponent) {
+        return imagingComponent ? LoadPictureWithImagingComponent(target, stream, bound)
+                                : LoadWithPictureLoader(target, stream, bound);
+    };
+    if (decode(imagingComponentFirst)) {
         return true;
     }
     LARGE_INTEGER back{};
     back.QuadPart = static_cast<LONGLONG>(start.QuadPart);
     return startKnown && SUCCEEDED(stream->Seek(back, STREAM_SEEK_SET, nullptr)) &&
-           LoadPictureWithImagingComponent(target, stream, bound);
+           decode(!imagingComponentFirst);
+}
+
+}  // namespace
+
+bool LoadPictureStream(Surface& target, IStream* stream, const PictureBound& bound) {
+    return LoadWithEitherDecoder(target, stream, bound, false);
 }
 
 namespace {
@@ -102,14 +116,15 @@ namespace {
 bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureBound bound) {
     // A photo's orientation comes from its own bytes: neither decoder turns the picture.
     std::int32_t orientation = kUprightOrientation;
-    bool decodable = false;
+    PictureHeader header;
     if (const void* contents = GlobalLock(block)) {
         const auto* bytes = static_cast<const std::uint8_t*>(contents);
         orientation = ReadJpegOrientation(bytes, size);
-        // The decoders allocate the whole picture before anything can refuse its size.
-        decodable = PictureHeaderAllowsDecode(ReadPictureHeader(bytes, size));
+        header = ReadPictureHeader(bytes, size);
         GlobalUnlock(block);
     }
+    // The decoders allocate the whole picture before anything can refuse its size.
+    const bool decodable = PictureHeaderAllowsDecode(header);
     if (!decodable) {
         GlobalFree(block);
         return false;
@@ -127,7 +142,13 @@ bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureB
         GlobalFree(block);
         return false;
     }
-    const bool loaded = LoadPictureStream(target, stream, bound);
+    // A large picture goes to the imaging component first: its scaler draws the reduced picture
+    // from the decoded one, where the picture loader would first make a second whole copy at 32
+    // bits. (Without the component the loader still reads it.)
+    const bool large =
+        header.kind == PictureHeaderKind::Sized &&
+        std::int64_t{header.width} * std::int64_t{header.height} > kMostFullSizePixels;
+    const bool loaded = LoadWithEitherDecoder(target, stream, bound, large);
     stream->Release();
     // Short of memory for the turn, the picture is still shown, as stored.
     if (loaded) {

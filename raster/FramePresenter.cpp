@@ -38,18 +38,11 @@ bool FramePresenter::Create(HWND window, std::int32_t width, std::int32_t height
     if (FullFrameRequested() || !WideDisplay(window)) {
         return false;
     }
-    const BITMAPINFO info = TopDownXrgbInfo(width, height);
-    memoryDc_ = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    if (memoryDc_ != nullptr) {
-        section_ = CreateDIBSection(memoryDc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    }
-    if (section_ == nullptr || bits == nullptr || !changes_.Create(height)) {
+    if (!section_.Create(TopDownXrgbInfo(width, height)) || !changes_.Create(height)) {
         Release();
         return false;
     }
-    previousBitmap_ = static_cast<HBITMAP>(SelectObject(memoryDc_, section_));
-    bits_ = static_cast<std::uint32_t*>(bits);
+    bits_ = static_cast<std::uint32_t*>(section_.Bits());
     width_ = width;
     height_ = height;
     presentAll_ = true;
@@ -58,18 +51,7 @@ bool FramePresenter::Create(HWND window, std::int32_t width, std::int32_t height
 
 void FramePresenter::Release() {
     palette_.Release();
-    if (memoryDc_ != nullptr && previousBitmap_ != nullptr) {
-        SelectObject(memoryDc_, previousBitmap_);
-    }
-    if (section_ != nullptr) {
-        DeleteObject(section_);
-    }
-    if (memoryDc_ != nullptr) {
-        DeleteDC(memoryDc_);
-    }
-    memoryDc_ = nullptr;
-    section_ = nullptr;
-    previousBitmap_ = nullptr;
+    section_.Release();
     bits_ = nullptr;
     width_ = 0;
     height_ = 0;
@@ -87,8 +69,8 @@ void FramePresenter::Convert(const Surface& output, WorkerPool* pool) {
 
 bool FramePresenter::Blit(HDC deviceContext, std::int32_t left, std::int32_t top,
                           std::int32_t right, std::int32_t bottom) const {
-    return BitBlt(deviceContext, left, top, right - left, bottom - top, memoryDc_, left, top,
-                  SRCCOPY) != FALSE;
+    return BitBlt(deviceContext, left, top, right - left, bottom - top, section_.Context(), left,
+                  top, SRCCOPY) != FALSE;
 }
 
 void FramePresenter::Present(HDC deviceContext, const Surface& output, WorkerPool* pool) {

@@ -9,6 +9,7 @@
 
 #include "platform/PlatformHandles.h"
 #include "raster/FrameChanges.h"
+#include "raster/MemorySection.h"
 #include "raster/PaletteFrame.h"
 #include "raster/Surface.h"
 
@@ -40,7 +41,7 @@ class FramePresenter {
     // Frees the section and its device context; the full-frame path again.
     void Release();
     bool HasSection() const {
-        return section_ != nullptr;
+        return section_.Ready();
     }
 
     // Presents the output at the device context's origin: on the first frame, after a frame that
@@ -69,9 +70,9 @@ class FramePresenter {
 #else
   private:
 #endif
-    HDC memoryDc_ = nullptr;
-    HBITMAP section_ = nullptr;
-    HBITMAP previousBitmap_ = nullptr;
+#ifdef _WIN32
+    MemorySection section_;
+#endif
     std::uint32_t* bits_ = nullptr;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;

@@ -56,18 +56,11 @@ bool PaletteFrame::Create(std::int32_t width, std::int32_t height) {
     }
     std::memcpy(logical.bytes + offsetof(LOGPALETTE, palPalEntry), entries, sizeof entries);
     palette_ = CreatePalette(&logical.header);
-    memoryDc_ = palette_ != nullptr ? CreateCompatibleDC(nullptr) : nullptr;
-    void* bits = nullptr;
-    if (memoryDc_ != nullptr) {
-        section_ = CreateDIBSection(memoryDc_, reinterpret_cast<const BITMAPINFO*>(&info),
-                                    DIB_RGB_COLORS, &bits, nullptr, 0);
-    }
-    if (section_ == nullptr || bits == nullptr) {
+    if (palette_ == nullptr || !section_.Create(*reinterpret_cast<const BITMAPINFO*>(&info))) {
         Release();
         return false;
     }
-    previousBitmap_ = SelectObject(memoryDc_, section_);
-    bits_ = static_cast<std::uint8_t*>(bits);
+    bits_ = static_cast<std::uint8_t*>(section_.Bits());
     width_ = width;
     height_ = height;
     pitch_ = (width + 3) & ~3;
@@ -75,22 +68,11 @@ bool PaletteFrame::Create(std::int32_t width, std::int32_t height) {
 }
 
 void PaletteFrame::Release() {
-    if (memoryDc_ != nullptr && previousBitmap_ != nullptr) {
-        SelectObject(memoryDc_, previousBitmap_);
-    }
-    if (section_ != nullptr) {
-        DeleteObject(section_);
-    }
-    if (memoryDc_ != nullptr) {
-        DeleteDC(memoryDc_);
-    }
+    section_.Release();
     if (palette_ != nullptr) {
         DeleteObject(palette_);
     }
     palette_ = nullptr;
-    memoryDc_ = nullptr;
-    section_ = nullptr;
-    previousBitmap_ = nullptr;
     bits_ = nullptr;
     width_ = 0;
     height_ = 0;
@@ -125,8 +107,8 @@ bool PaletteFrame::Draw(HDC deviceContext, std::int32_t left, std::int32_t top, 
     // released after every frame.
     HPALETTE previous = SelectPalette(deviceContext, palette_, FALSE);
     RealizePalette(deviceContext);
-    const bool drawn = BitBlt(deviceContext, left, top, right - left, bottom - top, memoryDc_, left,
-                              top, SRCCOPY) != FALSE;
+    const bool drawn = BitBlt(deviceContext, left, top, right - left, bottom - top,
+                              section_.Context(), left, top, SRCCOPY) != FALSE;
     if (previous != nullptr) {
         SelectPalette(deviceContext, previous, TRUE);
     }

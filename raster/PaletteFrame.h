@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "raster/MemorySection.h"
 #include "raster/Surface.h"
 
 class PaletteFrame {
@@ -22,7 +23,7 @@ class PaletteFrame {
     static bool PaletteDisplay(HWND window);
     bool Create(std::int32_t width, std::int32_t height);
     void Release();
-    bool Ready() const { return section_ != nullptr; }
+    bool Ready() const { return section_.Ready(); }
 
     // Dithers the first width x height pixels of the output into the section.
     void Update(const Surface& output);
@@ -36,9 +37,7 @@ class PaletteFrame {
 
   private:
     HPALETTE palette_ = nullptr;
-    HDC memoryDc_ = nullptr;
-    HBITMAP section_ = nullptr;
-    HGDIOBJ previousBitmap_ = nullptr;
+    MemorySection section_;
     std::uint8_t* bits_ = nullptr;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
