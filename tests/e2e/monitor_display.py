@@ -22,8 +22,10 @@ class Monitor:
 
 
 class MonitorDisplay:
-    def __init__(self, width, height, monitors, prefix, keeper, x11_driver=(('UseXRandR', 'N'),)):
+    def __init__(self, width, height, monitors, prefix, keeper, x11_driver=(('UseXRandR', 'N'),),
+                 depth=24):
         self.width, self.height, self.monitors = width, height, monitors
+        self.depth = depth
         self.x11_driver = x11_driver
         self.prefix, self.keeper = prefix, keeper
         self.xvfb = self.keeper_process = None
@@ -42,7 +44,7 @@ class MonitorDisplay:
         # so no other server's display is ever taken for ours.
         with tempfile.TemporaryFile() as number:
             self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(number.fileno()), '-screen',
-                                          '0', '%dx%dx24' % (self.width, self.height),
+                                          '0', '%dx%dx%d' % (self.width, self.height, self.depth),
                                           '-noreset', '-nolisten', 'tcp'],
                                          pass_fds=(number.fileno(),), **QUIET)
 
