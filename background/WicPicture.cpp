@@ -32,11 +32,17 @@ BITMAPINFO BandInfo(std::int32_t width, std::int32_t rows) {
     return info;
 }
 
-// Copies the converted picture into the section band by band.
+// Copies the converted picture into the section band by band. A reduced picture's scaler reads
+// every source row a band spans at once (sourceRowBytes for each of the sourceRows in all), so
+// its bands are kept as small in the source.
 bool DrawInBands(IWICBitmapSource* source, std::int32_t width, std::int32_t height,
+                 std::int64_t sourceRowBytes, std::int64_t sourceRows,
                  const Rgb565Section& section) {
     const std::int64_t rowBytes = std::int64_t{width} * 4;
-    const std::int64_t bandRows64 = rowBytes >= kBandBytes ? 1 : kBandBytes / rowBytes;
+    // What one band row costs: itself and the source rows it spans (at least one).
+    const std::int64_t spannedRows = (sourceRows + height - 1) / height;
+    const std::int64_t costPerRow = rowBytes + sourceRowBytes * spannedRows;
+    const std::int64_t bandRows64 = costPerRow >= kBandBytes ? 1 : kBandBytes / costPerRow;
     const auto bandRows = static_cast<std::int32_t>(bandRows64 < height ? bandRows64 : height);
     const auto bandBytes = static_cast<std::size_t>(rowBytes * bandRows);
     auto* band = new (std::nothrow) BYTE[bandBytes];
@@ -105,7 +111,10 @@ bool DecodeFirstFrame(IWICImagingFactory* factory, IStream* stream, const Pictur
         if (screen != nullptr) {
             {
                 const Rgb565Section section(screen, w, h);
-                decoded = section.Ready() && DrawInBands(converter, w, h, section) &&
+                const bool scaled = static_cast<UINT>(w) != width || static_cast<UINT>(h) != height;
+                const std::int64_t sourceRowBytes = scaled ? std::int64_t{width} * 4 : 0;
+                decoded = section.Ready() &&
+                          DrawInBands(converter, w, h, sourceRowBytes, height, section) &&
                           section.CopyTo(target);
             }
             ReleaseDC(nullptr, screen);
