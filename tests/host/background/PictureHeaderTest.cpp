@@ -63,7 +63,7 @@ Bytes Jpeg(std::uint16_t width, std::uint16_t height, std::uint8_t frameMarker =
 
 Bytes Bmp(std::int32_t width, std::int32_t height) {
     Bytes bytes = Text("BM");
-    Append(bytes, Little(0, 4 + 4 + 4));
+    Append(bytes, Bytes(12, 0));  // file size, reserved, pixel offset
     Append(bytes, Little(40, 4));
     Append(bytes, Little(static_cast<std::uint32_t>(width), 4));
     Append(bytes, Little(static_cast<std::uint32_t>(height), 4));
@@ -74,7 +74,7 @@ Bytes Bmp(std::int32_t width, std::int32_t height) {
 
 Bytes CoreBmp(std::uint16_t width, std::uint16_t height) {
     Bytes bytes = Text("BM");
-    Append(bytes, Little(0, 12));
+    Append(bytes, Bytes(12, 0));
     Append(bytes, Little(12, 4));
     Append(bytes, Little(width, 2));
     Append(bytes, Little(height, 2));
