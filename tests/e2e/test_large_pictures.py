@@ -9,7 +9,7 @@ import time
 import zlib
 
 import harness
-from harness import SaverTestCase, store, wait_until, xdotool
+from harness import SaverTestCase, wait_until, xdotool
 
 
 def write_png(path, width, height):
@@ -47,19 +47,15 @@ class LargePictures(SaverTestCase):
             write_png(path, width, height)
             cls.pictures[width, height] = path
 
-    def setUp(self):
-        super().setUp()
-        harness.clear_settings()
-        store('Tarnwick Style', 0)
-        xdotool('mousemove', '600', '400')
-
     def tearDown(self):
         super().tearDown()
         harness.clear_settings()
 
     def run_over(self, size):
-        """Peak and running resident memory (kB) of the saver over the picture of that size."""
+        """Peak and running resident memory (kB) of the saver over the picture of that size, on
+        flat water."""
         harness.use_picture(self.pictures[size])
+        xdotool('mousemove', '600', '400')
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.2), 'no saver window')
         time.sleep(2)
