@@ -28,10 +28,10 @@ bool ObtainFrom(BackgroundSource source, const SaverSettings& stored,
             obtained = CaptureDesktop(picture);
             break;
         case BackgroundSource::WallpaperPicture:
-            obtained = LoadPictureFile(picture, wallpaper);
+            obtained = LoadPictureFile(picture, wallpaper, request.bound);
             break;
         case BackgroundSource::StoredPicture:
-            obtained = LoadPictureFile(picture, stored);
+            obtained = LoadPictureFile(picture, stored, request.bound);
             break;
         case BackgroundSource::BuiltInPicture:
             obtained = LoadBuiltInPicture(picture);
@@ -50,14 +50,17 @@ bool ObtainFrom(BackgroundSource source, const SaverSettings& stored,
 
 }  // namespace
 
-bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isSnapshot) {
-    return ObtainBackground(settings, OnUsersOwnDesktop(), picture, isSnapshot);
+bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isSnapshot,
+                      const PictureBound& bound) {
+    return ObtainBackground(settings, OnUsersOwnDesktop(), picture, isSnapshot, bound);
 }
 
 bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& picture,
-                      bool& isSnapshot) {
+                      bool& isSnapshot, const PictureBound& bound) {
+    FolderRequest request;
+    request.bound = bound;
     BackgroundPictures pictures;
-    if (!ObtainBackgrounds(settings, ownDesktop, FolderRequest{}, pictures)) {
+    if (!ObtainBackgrounds(settings, ownDesktop, request, pictures)) {
         return false;
     }
     picture.TakeOver(pictures.pictures[0]);

@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "background/FolderPictures.h"
+#include "background/PictureHeader.h"
 #include "raster/Surface.h"
 #include "settings/SaverSettings.h"
 
@@ -29,21 +30,30 @@ bool CaptureDesktop(Surface& target);
 bool OnUsersOwnDesktop();
 
 // A JPEG, BMP or other picture the platform's loader reads, or else one the imaging component
-// reads, at its pixel size and turned upright as a JPEG's orientation tag says. False when the
-// file cannot be opened exclusively or read, or neither decoder takes it, or the picture would
-// have no pixels.
-bool LoadPictureFile(Surface& target, const char* path);
+// reads, at its pixel size and turned upright as a JPEG's orientation tag says; a picture of
+// more than kMostFullSizePixels at most at the bound's size (DecodedPictureSize). The file is
+// opened sharing read, write and delete access, so another program may hold it open. False
+// when the file cannot be opened or read, is larger than kMostPictureFileBytes, states a size
+// over kMostPicturePixels (refused before it is decoded), or neither decoder takes it, or the
+// picture would have no pixels.
+bool LoadPictureFile(Surface& target, const char* path, const PictureBound& bound = {});
 // As above, by a wide path (the NT family).
-bool LoadPictureFile(Surface& target, const wchar_t* path);
+bool LoadPictureFile(Surface& target, const wchar_t* path, const PictureBound& bound = {});
 // The record's picture file: by widePictureFile where the record holds one, else by
 // pictureFile.
-bool LoadPictureFile(Surface& target, const SaverSettings& settings);
+bool LoadPictureFile(Surface& target, const SaverSettings& settings,
+                     const PictureBound& bound = {});
 
 // As LoadPictureFile, from the whole file's bytes in memory (copied: the caller keeps them).
 bool LoadPictureBytes(Surface& target, const void* bytes, std::size_t size);
 
-// As LoadPictureFile (without the turn), from a stream positioned at the picture's first byte.
-bool LoadPictureStream(Surface& target, IStream* stream);
+// As LoadPictureFile (without the turn and the header's check), from a stream positioned at the
+// picture's first byte.
+bool LoadPictureStream(Surface& target, IStream* stream, const PictureBound& bound = {});
+
+// The widest and the tallest a monitor of this system can be, in any of its display modes: the
+// most of a picture that a full-screen run, or any change of the display during it, can use.
+PictureBound LargestMonitorBound();
 
 // The picture built into the program, a pebble bed under which the water shows on any display.
 bool LoadBuiltInPicture(Surface& target);
@@ -54,6 +64,8 @@ struct FolderRequest {
     std::int32_t wanted = 1;
     // A full-screen start moves on past the picture shown last; the preview shows that one.
     bool moveOn = false;
+    // The most of a large picture the run can use (LoadPictureFile), for every source's file.
+    PictureBound bound;
 };
 
 // The pictures of a start, each at its own size: one, or in folder mode up to one per monitor.
@@ -85,8 +97,10 @@ bool ObtainBackgrounds(const SaverSettings& settings, bool ownDesktop, const Fol
 // picture that the preview shows), then in turn the wallpaper, the stored picture file, the
 // snapshot (on the user's own desktop only) and the built-in picture, until one gives a picture
 // of more than one colour. isSnapshot tells whether the snapshot gave it (it already holds every
-// monitor in place). The settings are left as they are.
-bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isSnapshot);
+// monitor in place). The settings are left as they are. A large picture file is decoded at most
+// at the bound's size.
+bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isSnapshot,
+                      const PictureBound& bound = {});
 // As above, with the desktop already told: ownDesktop false never takes a snapshot.
 bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& picture,
-                      bool& isSnapshot);
+                      bool& isSnapshot, const PictureBound& bound = {});

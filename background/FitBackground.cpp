@@ -79,6 +79,22 @@ bool FitBackground(Surface& picture, Surface& background, Surface& output, std::
     return true;
 }
 
+bool ShrinkPicture(Surface& picture, std::int32_t maxWidth, std::int32_t maxHeight) {
+    if (IsEmpty(picture) || maxWidth <= 0 || maxHeight <= 0 ||
+        (picture.width <= maxWidth && picture.height <= maxHeight)) {
+        return true;
+    }
+    const std::int32_t width = std::min(picture.width, maxWidth);
+    const std::int32_t height = std::min(picture.height, maxHeight);
+    Surface shrunk;
+    if (!shrunk.Create(width, height)) {
+        return false;
+    }
+    StretchInto(picture, shrunk, PixelRect{0, 0, width, height});
+    picture.TakeOver(shrunk);
+    return true;
+}
+
 bool FitBackgroundToParts(Surface& picture, Surface& background, Surface& output,
                           std::int32_t fieldWidth, std::int32_t fieldHeight,
                           const RectList& parts) {

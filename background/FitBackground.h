@@ -24,6 +24,11 @@ using RectList = GrowableList<PixelRect>;
 bool FitBackground(Surface& picture, Surface& background, Surface& output, std::int32_t fieldWidth,
                    std::int32_t fieldHeight);
 
+// Shrinks the picture, by the same nearest-neighbour stretch, to at most maxWidth x maxHeight,
+// each side on its own; a picture within both is left as it is. False, with the picture
+// unchanged, when the smaller raster cannot be allocated.
+bool ShrinkPicture(Surface& picture, std::int32_t maxWidth, std::int32_t maxHeight);
+
 // As FitBackground, but the picture is stretched into each part of the field on its own (parts
 // lie within the field; a later part paints over an earlier one where they overlap), and the
 // field outside every part stays black. One part covering the whole field gives exactly what

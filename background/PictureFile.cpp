@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "background/BackgroundSources.h"
+#include "background/PictureHeader.h"
 #include "background/PictureOrientation.h"
 #include "background/Rgb565Section.h"
 #include "background/WicPicture.h"
@@ -13,9 +14,10 @@ namespace {
 
 constexpr int kHimetricPerInch = 2540;
 
-// Draws the picture upright at w x h pixels into a fresh section and hands it to the target.
+// Draws the picture upright at its w x h pixels (or, when large, at the size the bound lets
+// through) into a fresh section and hands it to the target.
 bool RenderPicture(IPicture* picture, OLE_XSIZE_HIMETRIC himetricWidth,
-                   OLE_YSIZE_HIMETRIC himetricHeight, Surface& target) {
+                   OLE_YSIZE_HIMETRIC himetricHeight, const PictureBound& bound, Surface& target) {
     HDC screen = GetDC(nullptr);
     if (screen == nullptr) {
         return false;
@@ -24,23 +26,36 @@ bool RenderPicture(IPicture* picture, OLE_XSIZE_HIMETRIC himetricWidth,
         MulDiv(himetricWidth, GetDeviceCaps(screen, LOGPIXELSX), kHimetricPerInch);
     const std::int32_t height =
         MulDiv(himetricHeight, GetDeviceCaps(screen, LOGPIXELSY), kHimetricPerInch);
+    // A format the header reader does not know (a metafile, say) meets the cap here, before its
+    // section is made.
+    const bool withinCap = PictureHeaderAllowsDecode(
+        PictureHeader{PictureHeaderKind::Sized, static_cast<std::uint32_t>(width > 0 ? width : 0),
+                      static_cast<std::uint32_t>(height > 0 ? height : 0)});
+    std::int32_t drawnWidth = 0;
+    std::int32_t drawnHeight = 0;
+    DecodedPictureSize(width, height, bound, drawnWidth, drawnHeight);
 
     bool rendered = false;
-    {
-        const Rgb565Section section(screen, width, height);
+    if (withinCap) {
+        const Rgb565Section section(screen, drawnWidth, drawnHeight);
+        // A reduced picture takes whole source pixels, as the fit does, not a blend or an AND
+        // of them.
+        if (section.Ready() && (drawnWidth != width || drawnHeight != height)) {
+            SetStretchBltMode(section.Context(), COLORONCOLOR);
+        }
         // The picture's own coordinates run bottom-up: starting at its height with a negative
         // extent draws it upright.
         rendered =
             section.Ready() &&
-            SUCCEEDED(picture->Render(section.Context(), 0, 0, width, height, 0, himetricHeight,
-                                      himetricWidth, -himetricHeight, nullptr)) &&
+            SUCCEEDED(picture->Render(section.Context(), 0, 0, drawnWidth, drawnHeight, 0,
+                                      himetricHeight, himetricWidth, -himetricHeight, nullptr)) &&
             section.CopyTo(target);
     }
     ReleaseDC(nullptr, screen);
     return rendered;
 }
 
-bool LoadWithPictureLoader(Surface& target, IStream* stream) {
+bool LoadWithPictureLoader(Surface& target, IStream* stream, const PictureBound& bound) {
     // Not in run mode: a picture loaded in run mode does not own its bitmap on Wine and leaves
     // it behind when released. Otherwise the flag only decides whether the picture keeps its
     // original bytes for saving, which nothing here does.
@@ -56,7 +71,7 @@ bool LoadWithPictureLoader(Surface& target, IStream* stream) {
     bool loaded = false;
     if (SUCCEEDED(picture->get_Width(&himetricWidth)) &&
         SUCCEEDED(picture->get_Height(&himetricHeight))) {
-        loaded = RenderPicture(picture, himetricWidth, himetricHeight, target);
+        loaded = RenderPicture(picture, himetricWidth, himetricHeight, bound, target);
     }
     picture->Release();
     return loaded;
@@ -64,33 +79,61 @@ bool LoadWithPictureLoader(Surface& target, IStream* stream) {
 
 }  // namespace
 
-bool LoadPictureStream(Surface& target, IStream* stream) {
+namespace {
+
+// One decoder, then from the same start the other where the first refuses the picture.
+bool LoadWithEitherDecoder(Surface& target, IStream* stream, const PictureBound& bound,
+                           bool imagingComponentFirst) {
     if (stream == nullptr) {
         return false;
     }
-    // Where the picture starts, for a second reading by the imaging component.
+    // Where the picture starts, for a second reading.
     ULARGE_INTEGER start{};
     const LARGE_INTEGER noMove{};
     const bool startKnown = SUCCEEDED(stream->Seek(noMove, STREAM_SEEK_CUR, &start));
-    if (LoadWithPictureLoader(target, stream)) {
+    const auto decode = [&](bool imagingComponent) {
+        return imagingComponent ? LoadPictureWithImagingComponent(target, stream, bound)
+                                : LoadWithPictureLoader(target, stream, bound);
+    };
+    if (decode(imagingComponentFirst)) {
         return true;
     }
     LARGE_INTEGER back{};
     back.QuadPart = static_cast<LONGLONG>(start.QuadPart);
     return startKnown && SUCCEEDED(stream->Seek(back, STREAM_SEEK_SET, nullptr)) &&
-           LoadPictureWithImagingComponent(target, stream);
+           decode(!imagingComponentFirst);
+}
+
+}  // namespace
+
+bool LoadPictureStream(Surface& target, IStream* stream, const PictureBound& bound) {
+    return LoadWithEitherDecoder(target, stream, bound, false);
 }
 
 namespace {
 
 // Decodes the whole file held in the block, which it takes over (and frees) in every case.
-bool LoadPictureBlock(Surface& target, HGLOBAL block) {
+bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureBound bound) {
     // A photo's orientation comes from its own bytes: neither decoder turns the picture.
     std::int32_t orientation = kUprightOrientation;
+    PictureHeader header;
     if (const void* contents = GlobalLock(block)) {
-        orientation =
-            ReadJpegOrientation(static_cast<const std::uint8_t*>(contents), GlobalSize(block));
+        const auto* bytes = static_cast<const std::uint8_t*>(contents);
+        orientation = ReadJpegOrientation(bytes, size);
+        header = ReadPictureHeader(bytes, size);
         GlobalUnlock(block);
+    }
+    // The decoders allocate the whole picture before anything can refuse its size.
+    const bool decodable = PictureHeaderAllowsDecode(header);
+    if (!decodable) {
+        GlobalFree(block);
+        return false;
+    }
+    // The bound is for the upright picture; a quarter turn swaps the sides it is decoded at.
+    if (orientation >= 5) {
+        const std::int32_t width = bound.width;
+        bound.width = bound.height;
+        bound.height = width;
     }
     // The stream owns the block from here on and frees it when released.
     IStream* stream = nullptr;
@@ -99,7 +142,13 @@ bool LoadPictureBlock(Surface& target, HGLOBAL block) {
         GlobalFree(block);
         return false;
     }
-    const bool loaded = LoadPictureStream(target, stream);
+    // A large picture goes to the imaging component first: its scaler draws the reduced picture
+    // from the decoded one, where the picture loader would first make a second whole copy at 32
+    // bits. (Without the component the loader still reads it.)
+    const bool large =
+        header.kind == PictureHeaderKind::Sized &&
+        std::int64_t{header.width} * std::int64_t{header.height} > kMostFullSizePixels;
+    const bool loaded = LoadWithEitherDecoder(target, stream, bound, large);
     stream->Release();
     // Short of memory for the turn, the picture is still shown, as stored.
     if (loaded) {
@@ -120,13 +169,21 @@ void* NewLockedBlock(DWORD size, HGLOBAL& block) {
     return contents;
 }
 
-// Reads the opened file whole into memory and decodes it; closes the file.
-bool LoadOpenedPictureFile(Surface& target, HANDLE file) {
+// Another program may hold the picture open, even for writing (a viewer, a sync client, a virus
+// scanner): it is read all the same, at once, while the other goes on.
+constexpr DWORD kOldPictureSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kPictureSharing = kOldPictureSharing | FILE_SHARE_DELETE;
+
+// Reads the opened file whole into memory and decodes it; closes the file. A file larger than
+// kMostPictureFileBytes is not read.
+bool LoadOpenedPictureFile(Surface& target, HANDLE file, const PictureBound& bound) {
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
-    const DWORD size = GetFileSize(file, nullptr);
-    if (size == INVALID_FILE_SIZE) {
+    DWORD sizeHigh = 0;
+    const DWORD size = GetFileSize(file, &sizeHigh);
+    const bool sizeKnown = size != INVALID_FILE_SIZE || GetLastError() == NO_ERROR;
+    if (!sizeKnown || sizeHigh != 0 || size > kMostPictureFileBytes) {
         CloseHandle(file);
         return false;
     }
@@ -146,7 +203,7 @@ bool LoadOpenedPictureFile(Surface& target, HANDLE file) {
     }
     GlobalUnlock(block);
     CloseHandle(file);
-    return LoadPictureBlock(target, block);
+    return LoadPictureBlock(target, block, size, bound);
 }
 
 }  // namespace
@@ -161,28 +218,37 @@ bool LoadPictureBytes(Surface& target, const void* bytes, std::size_t size) {
     }
     std::memcpy(contents, bytes, size);
     GlobalUnlock(block);
-    return LoadPictureBlock(target, block);
+    return LoadPictureBlock(target, block, size, PictureBound{});
 }
 
-bool LoadPictureFile(Surface& target, const char* path) {
+bool LoadPictureFile(Surface& target, const char* path, const PictureBound& bound) {
     if (path == nullptr) {
         return false;
     }
-    return LoadOpenedPictureFile(
-        target, CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ, kPictureSharing, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Windows 95, 98 and Me refuse the share mode that lets another delete the file.
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
+        file =
+            CreateFileA(path, GENERIC_READ, kOldPictureSharing, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    return LoadOpenedPictureFile(target, file, bound);
 }
 
-bool LoadPictureFile(Surface& target, const wchar_t* path) {
+bool LoadPictureFile(Surface& target, const wchar_t* path, const PictureBound& bound) {
     if (path == nullptr) {
         return false;
     }
+    // The wide path is the NT family's, which takes every share mode.
     return LoadOpenedPictureFile(
-        target, CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        target,
+        CreateFileW(path, GENERIC_READ, kPictureSharing, nullptr, OPEN_EXISTING, 0, nullptr),
+        bound);
 }
 
-bool LoadPictureFile(Surface& target, const SaverSettings& settings) {
+bool LoadPictureFile(Surface& target, const SaverSettings& settings, const PictureBound& bound) {
     if (settings.widePictureFile[0] != L'\0') {
-        return LoadPictureFile(target, settings.widePictureFile);
+        return LoadPictureFile(target, settings.widePictureFile, bound);
     }
-    return LoadPictureFile(target, settings.pictureFile);
+    return LoadPictureFile(target, settings.pictureFile, bound);
 }

@@ -107,7 +107,8 @@ bool ListFolder(const wchar_t* folder, FolderNames& names) {
 }
 
 // The folder's file of that name, read as the record's picture file would be.
-bool LoadFolderFile(const wchar_t* folder, const char16_t* name, Surface& picture) {
+bool LoadFolderFile(const wchar_t* folder, const char16_t* name, const PictureBound& bound,
+                    Surface& picture) {
     wchar_t fileName[kPictureFileBytes] = {};
     FromName(name, fileName);
     if (std::wcslen(folder) + std::wcslen(fileName) > kPictureFileBytes - 1) {
@@ -117,7 +118,8 @@ bool LoadFolderFile(const wchar_t* folder, const char16_t* name, Surface& pictur
     std::wcscpy(path, folder);
     std::wcscat(path, fileName);
     SaverSettings file;
-    return file.SetPictureFile(path) && LoadPictureFile(picture, file) && !IsSingleColour(picture);
+    return file.SetPictureFile(path) && LoadPictureFile(picture, file, bound) &&
+           !IsSingleColour(picture);
 }
 
 }  // namespace
@@ -161,7 +163,7 @@ bool LoadFolderPictures(const SaverSettings& settings, const FolderRequest& requ
     for (std::int32_t tried = 0; tried < names.Count() && pictures.count < wanted; ++tried) {
         const char16_t* name = names.Name((first + tried) % names.Count());
         Surface& picture = pictures.pictures[pictures.count];
-        if (LoadFolderFile(folder, name, picture)) {
+        if (LoadFolderFile(folder, name, request.bound, picture)) {
             ++pictures.count;
             FromName(name, pictures.lastFolderPicture);
         } else {

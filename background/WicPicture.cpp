@@ -32,11 +32,17 @@ BITMAPINFO BandInfo(std::int32_t width, std::int32_t rows) {
     return info;
 }
 
-// Copies the converted picture into the section band by band.
+// Copies the converted picture into the section band by band. A reduced picture's scaler reads
+// every source row a band spans at once (sourceRowBytes for each of the sourceRows in all), so
+// its bands are kept as small in the source.
 bool DrawInBands(IWICBitmapSource* source, std::int32_t width, std::int32_t height,
+                 std::int64_t sourceRowBytes, std::int64_t sourceRows,
                  const Rgb565Section& section) {
     const std::int64_t rowBytes = std::int64_t{width} * 4;
-    const std::int64_t bandRows64 = rowBytes >= kBandBytes ? 1 : kBandBytes / rowBytes;
+    // What one band row costs: itself and the source rows it spans (at least one).
+    const std::int64_t spannedRows = (sourceRows + height - 1) / height;
+    const std::int64_t costPerRow = rowBytes + sourceRowBytes * spannedRows;
+    const std::int64_t bandRows64 = costPerRow >= kBandBytes ? 1 : kBandBytes / costPerRow;
     const auto bandRows = static_cast<std::int32_t>(bandRows64 < height ? bandRows64 : height);
     const auto bandBytes = static_cast<std::size_t>(rowBytes * bandRows);
     auto* band = new (std::nothrow) BYTE[bandBytes];
@@ -57,34 +63,65 @@ bool DrawInBands(IWICBitmapSource* source, std::int32_t width, std::int32_t heig
     return drawn;
 }
 
-bool DecodeFirstFrame(IWICImagingFactory* factory, IStream* stream, Surface& target) {
+// The frame as it is drawn: itself, or through the component's scaler when it is reduced (whole
+// source pixels, as the fit takes them). Adds a reference for the caller to release.
+IWICBitmapSource* DrawnSource(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, UINT width,
+                              UINT height, UINT drawnWidth, UINT drawnHeight) {
+    if (drawnWidth == width && drawnHeight == height) {
+        frame->AddRef();
+        return frame;
+    }
+    IWICBitmapScaler* scaler = nullptr;
+    if (FAILED(factory->CreateBitmapScaler(&scaler))) {
+        return nullptr;
+    }
+    if (FAILED(scaler->Initialize(frame, drawnWidth, drawnHeight,
+                                  WICBitmapInterpolationModeNearestNeighbor))) {
+        scaler->Release();
+        return nullptr;
+    }
+    return scaler;
+}
+
+bool DecodeFirstFrame(IWICImagingFactory* factory, IStream* stream, const PictureBound& bound,
+                      Surface& target) {
     IWICBitmapDecoder* decoder = nullptr;
     IWICBitmapFrameDecode* frame = nullptr;
+    IWICBitmapSource* drawn = nullptr;
     IWICFormatConverter* converter = nullptr;
     UINT width = 0;
     UINT height = 0;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
     bool decoded = false;
     if (SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand,
                                                    &decoder)) &&
         SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&width, &height)) &&
-        width > 0 && height > 0 &&
-        std::int64_t{width} * std::int64_t{height} <= kMostDecodedPixels &&
-        SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone,
+        PictureHeaderAllowsDecode(PictureHeader{PictureHeaderKind::Sized, width, height})) {
+        // Within the cap, both sides fit in 32 signed bits.
+        DecodedPictureSize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                           bound, w, h);
+        drawn =
+            DrawnSource(factory, frame, width, height, static_cast<UINT>(w), static_cast<UINT>(h));
+    }
+    if (drawn != nullptr && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+        SUCCEEDED(converter->Initialize(drawn, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone,
                                         nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
         HDC screen = GetDC(nullptr);
         if (screen != nullptr) {
-            const auto w = static_cast<std::int32_t>(width);
-            const auto h = static_cast<std::int32_t>(height);
             {
                 const Rgb565Section section(screen, w, h);
-                decoded = section.Ready() && DrawInBands(converter, w, h, section) &&
+                const bool scaled = static_cast<UINT>(w) != width || static_cast<UINT>(h) != height;
+                const std::int64_t sourceRowBytes = scaled ? std::int64_t{width} * 4 : 0;
+                decoded = section.Ready() &&
+                          DrawInBands(converter, w, h, sourceRowBytes, height, section) &&
                           section.CopyTo(target);
             }
             ReleaseDC(nullptr, screen);
         }
     }
     ReleaseOnce(converter);
+    ReleaseOnce(drawn);
     ReleaseOnce(frame);
     ReleaseOnce(decoder);
     return decoded;
@@ -92,7 +129,7 @@ bool DecodeFirstFrame(IWICImagingFactory* factory, IStream* stream, Surface& tar
 
 }  // namespace
 
-bool LoadPictureWithImagingComponent(Surface& target, IStream* stream) {
+bool LoadPictureWithImagingComponent(Surface& target, IStream* stream, const PictureBound& bound) {
     if (stream == nullptr) {
         return false;
     }
@@ -105,7 +142,7 @@ bool LoadPictureWithImagingComponent(Surface& target, IStream* stream) {
     if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
         factory != nullptr) {
-        loaded = DecodeFirstFrame(factory, stream, target);
+        loaded = DecodeFirstFrame(factory, stream, bound, target);
         factory->Release();
     }
     if (SUCCEEDED(initialised)) {

@@ -28,21 +28,21 @@ bool WideDisplay(HWND window) {
 
 bool FramePresenter::Create(HWND window, std::int32_t width, std::int32_t height) {
     Release();
-    if (width <= 0 || height <= 0 || FullFrameRequested() || !WideDisplay(window)) {
+    if (width <= 0 || height <= 0) {
         return false;
     }
-    const BITMAPINFO info = TopDownXrgbInfo(width, height);
-    memoryDc_ = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    if (memoryDc_ != nullptr) {
-        section_ = CreateDIBSection(memoryDc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    // Colours go wrong on a palette display by any other path, the full-frame path too.
+    if (PaletteFrame::PaletteDisplay(window)) {
+        return palette_.Create(width, height);
     }
-    if (section_ == nullptr || bits == nullptr || !changes_.Create(height)) {
+    if (FullFrameRequested() || !WideDisplay(window)) {
+        return false;
+    }
+    if (!section_.Create(TopDownXrgbInfo(width, height)) || !changes_.Create(height)) {
         Release();
         return false;
     }
-    previousBitmap_ = static_cast<HBITMAP>(SelectObject(memoryDc_, section_));
-    bits_ = static_cast<std::uint32_t*>(bits);
+    bits_ = static_cast<std::uint32_t*>(section_.Bits());
     width_ = width;
     height_ = height;
     presentAll_ = true;
@@ -50,18 +50,8 @@ bool FramePresenter::Create(HWND window, std::int32_t width, std::int32_t height
 }
 
 void FramePresenter::Release() {
-    if (memoryDc_ != nullptr && previousBitmap_ != nullptr) {
-        SelectObject(memoryDc_, previousBitmap_);
-    }
-    if (section_ != nullptr) {
-        DeleteObject(section_);
-    }
-    if (memoryDc_ != nullptr) {
-        DeleteDC(memoryDc_);
-    }
-    memoryDc_ = nullptr;
-    section_ = nullptr;
-    previousBitmap_ = nullptr;
+    palette_.Release();
+    section_.Release();
     bits_ = nullptr;
     width_ = 0;
     height_ = 0;
@@ -114,13 +104,19 @@ bool FramePresenter::Blit(HDC deviceContext, std::int32_t left, std::int32_t top
         return true;
     }
     return BitBlt(deviceContext, frameArea_.left + left, frameArea_.top + top, right - left,
-                  bottom - top, memoryDc_, left, top, SRCCOPY) != FALSE;
+                  bottom - top, section_.Context(), left, top, SRCCOPY) != FALSE;
 }
 
 void FramePresenter::Present(HDC deviceContext, const Surface& output, WorkerPool* pool) {
     hasFrame_ = true;
     if (presentAll_) {
         PaintSurround(deviceContext);
+    }
+    if (palette_.Ready()) {
+        palette_.Update(output);
+        presentAll_ = !palette_.Draw(deviceContext, frameArea_.left, frameArea_.top, 0, 0,
+                                     ShownWidth(output.width), ShownHeight(output.height));
+        return;
     }
     if (!HasSection()) {
         presentAll_ = !output.Present(deviceContext, frameArea_.left, frameArea_.top, 0, 0,
@@ -142,6 +138,7 @@ void FramePresenter::Present(HDC deviceContext, const Surface& output, WorkerPoo
 
 void FramePresenter::Skip(const Surface& output, WorkerPool* pool) {
     hasFrame_ = true;
+    palette_.Update(output);
     if (HasSection()) {
         Convert(output, pool);
         presentAll_ = true;
@@ -165,6 +162,10 @@ void FramePresenter::Repaint(HDC deviceContext, const Surface& output, const REC
     if (left >= right || top >= bottom) {
         return;
     }
+    if (palette_.Ready()) {
+        palette_.Draw(deviceContext, frameArea_.left, frameArea_.top, left, top, right, bottom);
+        return;
+    }
     if (!HasSection()) {
         output.Present(deviceContext, frameArea_.left + left, frameArea_.top + top, left, top,
                        right - left, bottom - top);
@@ -174,4 +175,18 @@ void FramePresenter::Repaint(HDC deviceContext, const Surface& output, const REC
     if (!Blit(deviceContext, left, top, right, bottom)) {
         presentAll_ = true;
     }
+}
+
+bool FramePresenter::RealizePalette(HWND window, bool background) {
+    if (!palette_.Ready()) {
+        return false;
+    }
+    HDC windowDc = GetDC(window);
+    if (windowDc != nullptr) {
+        palette_.Realize(windowDc, background);
+        ReleaseDC(window, windowDc);
+    }
+    // Whatever the screen showed through the palette before may have other colours now.
+    InvalidateRect(window, nullptr, FALSE);
+    return true;
 }

@@ -1,13 +1,16 @@
 // Presents the output frame in the display's own format: a 32-bit DIB section beside the RGB565
 // output, filled by the conversion kernel and drawn with BitBlt, only where the frame changed.
 // Where no section can be made (a 16-bit display, too little memory) or the full-frame path is
-// asked for, each frame goes to the platform whole, as RGB565.
+// asked for, each frame goes to the platform whole, as RGB565. A palette display (8 bits a
+// pixel) gets each frame whole through a palette, dithered (PaletteFrame).
 #pragma once
 
 #include <cstdint>
 
 #include "platform/PlatformHandles.h"
 #include "raster/FrameChanges.h"
+#include "raster/MemorySection.h"
+#include "raster/PaletteFrame.h"
 #include "raster/Surface.h"
 
 #ifdef _WIN32
@@ -32,12 +35,13 @@ class FramePresenter {
     }
 
     // Makes the section for frames of width x height when the window's display shows 24 or 32
-    // bits a pixel; false (and the full-frame path) otherwise.
+    // bits a pixel, or the palette and its section on a palette display; false (and the
+    // full-frame path) otherwise.
     bool Create(HWND window, std::int32_t width, std::int32_t height);
     // Frees the section and its device context; the full-frame path again.
     void Release();
     bool HasSection() const {
-        return section_ != nullptr;
+        return section_.Ready();
     }
 
     // Presents the output at the device context's origin: on the first frame, after a frame that
@@ -58,6 +62,10 @@ class FramePresenter {
     // showing no more of the frame than area holds, and each whole present paints the rest of
     // client black. Until then a frame shows whole at the window's origin and nothing else.
     void Place(const RECT& area, const RECT& client);
+    // The palette messages of the window: realises the palette of a palette display (in the
+    // background when another window realised its own) and presents the whole frame next. False
+    // when there is no palette.
+    bool RealizePalette(HWND window, bool background);
 
   private:
     void Convert(const Surface& output, WorkerPool* pool);
@@ -72,12 +80,15 @@ class FramePresenter {
 #else
   private:
 #endif
-    HDC memoryDc_ = nullptr;
-    HBITMAP section_ = nullptr;
-    HBITMAP previousBitmap_ = nullptr;
+#ifdef _WIN32
+    MemorySection section_;
+#endif
     std::uint32_t* bits_ = nullptr;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
+#ifdef _WIN32
+    PaletteFrame palette_;
+#endif
     FrameChanges changes_;
     // The screen no longer matches the section everywhere (nothing shown yet, or a present or a
     // device context failed): the next present shows the whole frame.

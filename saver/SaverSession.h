@@ -44,6 +44,11 @@ class SaverSession {
     // starts its water again at its new size over the picture it started with. A preview, or a
     // session that never started, ignores it; a set-up that fails leaves no timer and no field.
     void OnDisplayChange();
+    // The palette messages (WM_QUERYNEWPALETTE, WM_PALETTECHANGED from another window): on a
+    // palette display the session's palette is realised again, in the background when another
+    // window changed the palette, and the frame drawn again. False when the session draws
+    // without a palette.
+    bool OnPaletteChange(bool background);
 
     // The drop timer's work (OnTimer calls it): a fresh batch from the enabled effects, stamped
     // into the process's water field.

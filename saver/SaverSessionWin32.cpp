@@ -33,6 +33,11 @@ void SaverSession::Start() {
     // the preview shows the folder's current picture and moves nothing on.
     FolderRequest folderRequest;
     folderRequest.moveOn = !preview;
+    // A large picture is decoded no larger than the run can use of it: the preview's window, or
+    // any monitor the full-screen saver may come to cover.
+    folderRequest.bound = preview ? PictureBound{FieldWidthFor(client.right - client.left),
+                                                 client.bottom - client.top}
+                                  : LargestMonitorBound();
     RectList monitorParts;
     if (!preview && settings.mainMonitorOnly != 1 &&
         MonitorPartsOfWindow(window, FieldWidthFor(client.right - client.left),
@@ -63,6 +68,15 @@ void SaverSession::Start() {
     if (preview) {
         ReleaseStartPictures();
     } else {
+        // Of a picture file no more is kept than a monitor can show (short of memory for that,
+        // the picture as it is); the snapshot holds every monitor in place and is kept whole.
+        if (!startPictureIsSnapshot) {
+            ShrinkPicture(startPicture, folderRequest.bound.width, folderRequest.bound.height);
+            for (std::int32_t i = 1; i < startPictureCount; ++i) {
+                ShrinkPicture(moreStartPictures[i - 1], folderRequest.bound.width,
+                              folderRequest.bound.height);
+            }
+        }
         // Threads share a frame's steps only as far as they need to keep up; the small preview
         // pays nothing for them and runs every frame on this one.
         workers.Start(PoolThreadsForProcess(), WorkerPool::Pacing::kPaced);
@@ -243,6 +257,10 @@ void SaverSession::OnDisplayChange() {
     SeedRebound();
     SeedFancy();
     StartTimers();
+}
+
+bool SaverSession::OnPaletteChange(bool background) {
+    return fieldReady && presenter.RealizePalette(window, background);
 }
 
 void SaverSession::OnTimer(std::uint32_t timerId) {

@@ -53,6 +53,18 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             }
             break;
         }
+        case WM_QUERYNEWPALETTE:
+            // The window is about to take the focus: its palette goes to the foreground.
+            if (session != nullptr && session->OnPaletteChange(false)) {
+                return TRUE;
+            }
+            break;
+        case WM_PALETTECHANGED:
+            // Another window realised its palette: the saver's colours are mapped again.
+            if (session != nullptr && reinterpret_cast<HWND>(wParam) != window) {
+                session->OnPaletteChange(true);
+            }
+            break;
         case WM_DISPLAYCHANGE: {
             // The framework moves the full-screen window over the new screen first; the water
             // then starts again at the window's new size.

@@ -7,6 +7,9 @@
 
 # Quiet Wine that never asks for its Mono or Gecko installers.
 export WINEDEBUG=-all
+# The saver is a 32-bit program: with Debian's wine64 installed a new prefix would be 64-bit, so
+# every prefix made here (and by the tests, which inherit this) names its architecture.
+export WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Every prefix of the scripts is 32-bit: with wine64 installed, a new one is 64-bit by default.
 export WINEARCH=win32

@@ -22,8 +22,10 @@ class Monitor:
 
 
 class MonitorDisplay:
-    def __init__(self, width, height, monitors, prefix, keeper, x11_driver=(('UseXRandR', 'N'),)):
+    def __init__(self, width, height, monitors, prefix, keeper, x11_driver=(('UseXRandR', 'N'),),
+                 depth=24):
         self.width, self.height, self.monitors = width, height, monitors
+        self.depth = depth
         self.x11_driver = x11_driver
         self.prefix, self.keeper = prefix, keeper
         self.xvfb = self.keeper_process = None
@@ -38,7 +40,8 @@ class MonitorDisplay:
         return self
 
     def _start(self):
-        self.xvfb, display = wine_sandbox.start_xvfb(self.width, self.height, '-noreset')
+        self.xvfb, display = wine_sandbox.start_xvfb(self.width, self.height, '-noreset',
+                                                     depth=self.depth)
         self._set_environment(DISPLAY=display, WINEPREFIX=self.prefix, WINEARCH='win32')
         for monitor in self.monitors:
             # Physical size at 96 pixels per inch; the output "screen" goes to the primary.

@@ -49,11 +49,11 @@ def wine_environment(**values):
     return environment
 
 
-def start_xvfb(width, height, *options):
+def start_xvfb(width, height, *options, depth=24):
     """A private Xvfb on a display it picks itself (never another server's): (process, ':N')."""
     with tempfile.TemporaryFile() as number:
         xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(number.fileno()), '-screen', '0',
-                                 '%dx%dx24' % (width, height), '-nolisten', 'tcp', *options],
+                                 '%dx%dx%d' % (width, height, depth), '-nolisten', 'tcp', *options],
                                 pass_fds=(number.fileno(),), **QUIET)
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline and xvfb.poll() is None:

@@ -423,3 +423,50 @@ TEST(FitPicturesToParts, EachPartShowsItsOwnPictureInTurn) {
     EXPECT_FALSE(FitPicturesToParts(pictures, 0, none.background, none.output, 132, 48, partList));
     EXPECT_EQ(none.background.pixels, nullptr);
 }
+
+namespace {
+
+TEST(ShrinkPicture, EachSideShrinksOnItsOwnToTheBound) {
+    Surface picture;
+    ASSERT_TRUE(picture.Create(40, 30));
+    Paint(picture, CellCode);
+    ASSERT_TRUE(ShrinkPicture(picture, 20, 100));
+    ASSERT_EQ(picture.width, 20);
+    ASSERT_EQ(picture.height, 30);
+    for (std::int32_t row = 0; row < 30; ++row) {
+        for (std::int32_t column = 0; column < 20; ++column) {
+            ASSERT_EQ(picture.Row(row)[column], CellCode(2 * column, row)) << column << ", " << row;
+        }
+    }
+    // Fitting the kept copy to a field it can fill gives what fitting the original gives.
+    Surface original;
+    ASSERT_TRUE(original.Create(40, 30));
+    Paint(original, CellCode);
+    Fitted fromOriginal;
+    Fitted fromShrunk;
+    ASSERT_TRUE(FitBackground(original, fromOriginal.background, fromOriginal.output, 20, 15));
+    ASSERT_TRUE(FitBackground(picture, fromShrunk.background, fromShrunk.output, 20, 15));
+    for (std::int32_t row = 0; row < 15; ++row) {
+        EXPECT_EQ(std::memcmp(fromOriginal.background.Row(row), fromShrunk.background.Row(row), 40),
+                  0)
+            << row;
+    }
+}
+
+TEST(ShrinkPicture, APictureWithinTheBoundIsLeftAsItIs) {
+    for (const auto& bound : {std::array<std::int32_t, 2>{40, 30}, {1000, 1000}, {0, 5}}) {
+        Surface picture;
+        ASSERT_TRUE(picture.Create(40, 30));
+        Paint(picture, CellCode);
+        const std::uint16_t* pixels = picture.Row(0);
+        ASSERT_TRUE(ShrinkPicture(picture, bound[0], bound[1]));
+        EXPECT_EQ(picture.Row(0), pixels);
+        EXPECT_EQ(picture.width, 40);
+        EXPECT_EQ(picture.height, 30);
+    }
+    Surface empty;
+    EXPECT_TRUE(ShrinkPicture(empty, 5, 5));
+    EXPECT_EQ(empty.pixels, nullptr);
+}
+
+}  // namespace

@@ -86,9 +86,9 @@ class PictureFile : public testing::Test {
     }
 
     // Loads into an empty surface, checking that no platform object is left behind.
-    bool Load(Surface& target, const char* path) {
+    bool Load(Surface& target, const char* path, const PictureBound& bound = {}) {
         const ProcessResources before = CountProcessResources();
-        const bool loaded = LoadPictureFile(target, path);
+        const bool loaded = LoadPictureFile(target, path, bound);
         EXPECT_EQ(CountProcessResources(), before) << (path != nullptr ? path : "(null)");
         return loaded;
     }
@@ -215,10 +215,6 @@ TEST_F(PictureFile, BadFilesFailAndLeaveNothingBehind) {
     ASSERT_GT(jpeg.size(), 100u);
     const std::string directory = scratch_.Path() + "folder.bmp";
     ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
-    const std::string locked = Write("locked.bmp", BmpBytes(8, 8, PatternColour));
-    HANDLE holder =
-        CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
     const struct {
         const char* what;
@@ -226,7 +222,6 @@ TEST_F(PictureFile, BadFilesFailAndLeaveNothingBehind) {
     } cases[] = {
         {"missing file", scratch_.Path() + "missing.jpg"},
         {"directory", directory},
-        {"held open without sharing", locked},
         {"0-byte file", Write("empty.jpg", "")},
         {"random bytes", Write("noise.jpg", RandomBytes(4096))},
         {"BMP claiming 60000 x 60000",
@@ -241,7 +236,6 @@ TEST_F(PictureFile, BadFilesFailAndLeaveNothingBehind) {
     }
     Surface surface;
     EXPECT_FALSE(Load(surface, nullptr));
-    CloseHandle(holder);
 }
 
 TEST_F(PictureFile, TruncatedFilesFailOrLoadAtTheirSize) {
@@ -303,6 +297,114 @@ TEST_F(PictureFile, StreamIsReadAndLeftToItsOwner) {
 
     Surface none;
     EXPECT_FALSE(LoadPictureStream(none, nullptr));
+}
+
+TEST_F(PictureFile, AFileAnotherProgramHoldsOpenIsStillRead) {
+    // What a viewer, a sync client or a virus scanner may hold: every access that leaves others
+    // reading, with writing and deleting shared or not.
+    const struct {
+        const char* what;
+        DWORD access;
+        DWORD sharing;
+    } holders[] = {
+        {"reading", GENERIC_READ, FILE_SHARE_READ},
+        {"reading and writing", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ},
+        {"writing, sharing all", GENERIC_WRITE,
+         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+        {"deleting", GENERIC_READ | DELETE, FILE_SHARE_READ},
+    };
+    const std::string path = Write("held.bmp", BmpBytes(7, 5, PatternColour));
+    for (const auto& holder : holders) {
+        HANDLE held = CreateFileA(path.c_str(), holder.access, holder.sharing, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << holder.what;
+        Surface surface;
+        EXPECT_TRUE(Load(surface, path.c_str())) << holder.what;
+        ExpectPattern(surface, 7, 5);
+        CloseHandle(held);
+    }
+    // One that shares nothing keeps every other program out, the saver too.
+    HANDLE exclusive =
+        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+    Surface surface;
+    EXPECT_FALSE(Load(surface, path.c_str()));
+    EXPECT_EQ(surface.pixels, nullptr);
+    CloseHandle(exclusive);
+}
+
+void ExpectRedThenBlue(const Surface& surface, std::int32_t width, std::int32_t height) {
+    ASSERT_EQ(surface.width, width);
+    ASSERT_EQ(surface.height, height);
+    for (std::int32_t row = 0; row < height; row += 7) {
+        EXPECT_EQ(surface.Row(row)[width / 4], 0xF800) << row;
+        EXPECT_EQ(surface.Row(row)[width * 3 / 4], 0x001F) << row;
+    }
+}
+
+TEST_F(PictureFile, ALargePictureIsDecodedToTheBoundOnEitherPath) {
+    // Over 4096 x 4096 pixels: decoded straight to what the caller can use of it.
+    const std::string bytes = TwoColourBmpBytes(8192, 4097);
+    const std::string path = Write("large.bmp", bytes);
+    const PictureBound bound{683, 384};
+    Surface loaded;
+    ASSERT_TRUE(Load(loaded, path.c_str(), bound));
+    ExpectRedThenBlue(loaded, 683, 384);
+
+    IStream* stream = StreamOf(bytes);
+    ASSERT_NE(stream, nullptr);
+    Surface decoded;
+    ASSERT_TRUE(LoadPictureWithImagingComponent(decoded, stream, bound));
+    stream->Release();
+    ExpectRedThenBlue(decoded, 683, 384);
+
+    // Up to 4096 x 4096 the bound is not used: the fit sees every pixel, as it always did.
+    const std::string smaller = Write("smaller.bmp", TwoColourBmpBytes(4096, 16));
+    Surface whole;
+    ASSERT_TRUE(Load(whole, smaller.c_str(), bound));
+    ExpectRedThenBlue(whole, 4096, 16);
+}
+
+TEST_F(PictureFile, APictureOverThePixelCapIsRefusedByItsHeader) {
+    // 16384 x 8193 pixels in a 17 MB file, which the picture loader would take whole.
+    const std::string path = Write("over-cap.bmp", TwoColourBmpBytes(16384, 8193));
+    Surface surface;
+    EXPECT_FALSE(Load(surface, path.c_str()));
+    EXPECT_EQ(surface.pixels, nullptr);
+}
+
+// A file of the given size whose first bytes are a small BMP, the rest a hole of zeros.
+std::string SparseBmp(const std::string& path, std::uint64_t size) {
+    WriteBytes(path, BmpBytes(4, 4, PatternColour));
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << path;
+    CloseHandle(file);
+    return path;
+}
+
+TEST_F(PictureFile, AFileOverTheSizeCapIsNotRead) {
+    const struct {
+        const char* name;
+        std::uint64_t size;
+        bool loads;
+    } cases[] = {
+        {"at-cap.bmp", kMostPictureFileBytes, true},
+        {"over-cap.bmp", kMostPictureFileBytes + 1, false},
+        {"huge.jpg", std::uint64_t{1536} << 20, false},
+        {"over-4gb.jpg", (std::uint64_t{9} << 29) + 54, false},
+    };
+    for (const auto& file : cases) {
+        const std::string path = SparseBmp(scratch_.Path() + file.name, file.size);
+        Surface surface;
+        EXPECT_EQ(Load(surface, path.c_str()), file.loads) << file.name;
+        if (file.loads) {
+            ExpectPattern(surface, 4, 4);
+        }
+        EXPECT_TRUE(DeleteFileA(path.c_str())) << file.name;
+    }
 }
 
 // The platform's picture loader refuses a TIFF; the imaging component decodes it, and the
@@ -369,9 +471,9 @@ TEST_F(PictureFile, BadTiffsFailOrLoadAtTheirSize) {
         const std::string path = Write("huge.tif", ClaimTiffSize(tiff, size.first, size.second));
         Surface surface;
         const bool loaded = Load(surface, path.c_str());
-        EXPECT_TRUE(!loaded || std::int64_t{size.first} * size.second <= kMostDecodedPixels)
+        EXPECT_TRUE(!loaded || std::int64_t{size.first} * size.second <= kMostPicturePixels)
             << size.first << " x " << size.second;
-        if (std::int64_t{size.first} * size.second > kMostDecodedPixels) {
+        if (std::int64_t{size.first} * size.second > kMostPicturePixels) {
             EXPECT_EQ(surface.pixels, nullptr);
         }
     }

@@ -48,23 +48,33 @@ inline void PutLittleEndian(std::string& bytes, std::size_t at, std::uint32_t va
 
 // A bottom-up 24-bit BMP. The header claims width x height; pixelRows rows of pixel data follow
 // (fewer for a file cut short).
-inline std::string BmpBytes(std::int32_t width, std::int32_t height, const PictureColour& colour,
-                            std::int32_t pixelRows) {
-    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-    const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(height);
-    std::string bytes(54, '\0');
+// The file header and info header of a bottom-up BMP at 96 dots per inch, followed by room for
+// paletteEntries colours (filled by the caller).
+inline std::string BmpHeader(std::int32_t width, std::int32_t height, std::uint32_t bitCount,
+                             std::uint32_t paletteEntries, std::uint32_t imageBytes) {
+    const std::uint32_t offset = 54 + 4 * paletteEntries;
+    std::string bytes(offset, '\0');
     bytes[0] = 'B';
     bytes[1] = 'M';
-    PutLittleEndian(bytes, 2, 54 + imageBytes, 4);
-    PutLittleEndian(bytes, 10, 54, 4);
+    PutLittleEndian(bytes, 2, offset + imageBytes, 4);
+    PutLittleEndian(bytes, 10, offset, 4);
     PutLittleEndian(bytes, 14, 40, 4);
     PutLittleEndian(bytes, 18, static_cast<std::uint32_t>(width), 4);
     PutLittleEndian(bytes, 22, static_cast<std::uint32_t>(height), 4);
     PutLittleEndian(bytes, 26, 1, 2);
-    PutLittleEndian(bytes, 28, 24, 2);
+    PutLittleEndian(bytes, 28, bitCount, 2);
     PutLittleEndian(bytes, 34, imageBytes, 4);
-    PutLittleEndian(bytes, 38, 3780, 4);  // 96 dots per inch
+    PutLittleEndian(bytes, 38, 3780, 4);
     PutLittleEndian(bytes, 42, 3780, 4);
+    PutLittleEndian(bytes, 46, paletteEntries, 4);
+    return bytes;
+}
+
+inline std::string BmpBytes(std::int32_t width, std::int32_t height, const PictureColour& colour,
+                            std::int32_t pixelRows) {
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+    const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(height);
+    std::string bytes = BmpHeader(width, height, 24, 0, imageBytes);
     for (std::int32_t stored = 0; stored < pixelRows; ++stored) {
         const std::int32_t row = height - 1 - stored;
         std::string line(rowBytes, '\0');
@@ -81,6 +91,24 @@ inline std::string BmpBytes(std::int32_t width, std::int32_t height, const Pictu
 
 inline std::string BmpBytes(std::int32_t width, std::int32_t height, const PictureColour& colour) {
     return BmpBytes(width, height, colour, height);
+}
+
+// A 1-bit BMP, red on its left half and blue on its right: large pictures in a small file.
+inline std::string TwoColourBmpBytes(std::int32_t width, std::int32_t height) {
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) + 31) / 32 * 4;
+    const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(height);
+    std::string bytes = BmpHeader(width, height, 1, 2, imageBytes);
+    PutLittleEndian(bytes, 54, 0x00FF0000, 4);  // index 0: red
+    PutLittleEndian(bytes, 58, 0x000000FF, 4);  // index 1: blue
+    std::string row(rowBytes, '\0');
+    for (std::int32_t column = width / 2; column < width; ++column) {
+        row[static_cast<std::size_t>(column) / 8] |= static_cast<char>(0x80 >> (column % 8));
+    }
+    bytes.reserve(bytes.size() + imageBytes);
+    for (std::int32_t line = 0; line < height; ++line) {
+        bytes += row;
+    }
+    return bytes;
 }
 
 inline std::string ReadBytes(const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -828,6 +830,84 @@ TEST_F(ScreenSaverProcTest, ASizeTheFieldCannotBeMadeAtLeavesNothingRunning) {
     ShowWindow(window, SW_SHOWNA);
     SendMessageA(window, WM_TIMER, kDropTimerId, 0);
     SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenSaverProcTest, NoMoreOfAPictureIsKeptThanAMonitorCanShow) {
+    const PictureBound monitor = LargestMonitorBound();
+    ASSERT_GT(monitor.width, 0);
+    ASSERT_GT(monitor.height, 0);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } pictures[] = {
+        // Decoded whole and fitted from every pixel; then shrunk for keeping.
+        {"wider than any monitor", BmpBytes(monitor.width + 300, 20,
+                                            [](std::int32_t column, std::int32_t row) {
+                                                return ExpandRgb565(PatternWord(column, row));
+                                            })},
+        // Decoded straight to the monitor's size.
+        {"over 4096 x 4096 pixels", TwoColourBmpBytes(8192, 4097)},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.what);
+        WriteBytes(picturePath_, picture.bytes);
+        Surface original;
+        ASSERT_TRUE(LoadPictureFile(original, picturePath_.c_str()));
+        HWND window = Make(kProcClass, 300, screenHeight);
+        SaverSession* session = ActiveSession();
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(session->fieldReady);
+        EXPECT_LE(session->startPicture.width, monitor.width);
+        EXPECT_LE(session->startPicture.height, monitor.height);
+        EXPECT_EQ(session->startPicture.width, std::min(original.width, monitor.width));
+        EXPECT_EQ(session->startPicture.height, std::min(original.height, monitor.height));
+        if (original.width * original.height <= kMostFullSizePixels) {
+            // The start is fitted from the whole picture, as it always was.
+            Surface expected;
+            Surface expectedOutput;
+            ASSERT_TRUE(FitBackground(original, expected, expectedOutput, session->fieldWidth,
+                                      session->fieldHeight));
+            EXPECT_EQ(Raster(session->backgroundSurface), Raster(expected));
+            ASSERT_TRUE(ShrinkPicture(original, monitor.width, monitor.height));
+            ASSERT_EQ(session->startPicture.width, original.width);
+            for (std::int32_t row = 0; row < original.height; ++row) {
+                ASSERT_EQ(std::memcmp(session->startPicture.Row(row), original.Row(row),
+                                      static_cast<std::size_t>(original.width) * 2),
+                          0)
+                    << row;
+            }
+        }
+        DestroyWindow(window);
+        ASSERT_EQ(ActiveSession(), nullptr);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenSaverProcTest, ThePaletteMessagesRealiseThePaletteOfAPaletteDisplay) {
+    HWND window = Make(kProcClass, 300, GetSystemMetrics(SM_CYSCREEN));
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->fieldReady);
+    HDC screen = GetDC(nullptr);
+    const bool paletteDisplay = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0;
+    ReleaseDC(nullptr, screen);
+    // The window about to take the focus says whether it realised a palette.
+    EXPECT_EQ(SendMessageA(window, WM_QUERYNEWPALETTE, 0, 0), paletteDisplay ? TRUE : FALSE);
+    HWND other = Make(kPlainClass, 10, 10);
+    EXPECT_EQ(SendMessageA(window, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(other), 0), 0);
+    // Its own realisation coming back is no change.
+    EXPECT_EQ(SendMessageA(window, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(window), 0), 0);
+    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+    EXPECT_EQ(session->presenter.HasSection(), !paletteDisplay);
+    DestroyWindow(window);
 }
 
 }  // namespace

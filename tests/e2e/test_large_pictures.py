@@ -1,0 +1,81 @@
+"""Large pictures held lightly: the running saver keeps no more of a large picture than a monitor
+can show, and a picture over the pixel cap falls back to the next source without being decoded.
+Memory is the saver process's own, from /proc (Wine runs the .scr in the process it starts).
+"""
+import os
+import struct
+import tempfile
+import time
+import zlib
+
+import harness
+from harness import SaverTestCase, wait_until, xdotool
+
+
+def write_png(path, width, height):
+    """An RGB PNG of columns shading from red to blue, every row alike (a small file)."""
+    row = b'\0' + b''.join(bytes((x * 255 // (width - 1), 96, 255 - x * 255 // (width - 1)))
+                           for x in range(width))
+
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+    packer = zlib.compressobj(1)
+    data = b''.join(packer.compress(row) for _ in range(height)) + packer.flush()
+    with open(path, 'wb') as output:
+        output.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height,
+                                                                       8, 2, 0, 0, 0)) +
+                     chunk(b'IDAT', data) + chunk(b'IEND', b''))
+
+
+def memory_kb(process, field):
+    """VmHWM (the peak) or VmRSS (now) of a running process, in kB."""
+    with open('/proc/%d/status' % process.pid) as status:
+        for line in status:
+            if line.startswith(field + ':'):
+                return int(line.split()[1])
+    raise RuntimeError('no ' + field)
+
+
+class LargePictures(SaverTestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix='tarnwick-e2e-')
+        cls.pictures = {}
+        for width, height in ((1920, 1080), (9000, 9000), (20000, 7000)):
+            path = os.path.join(cls.folder, '%dx%d.png' % (width, height))
+            write_png(path, width, height)
+            cls.pictures[width, height] = path
+
+    def tearDown(self):
+        super().tearDown()
+        harness.clear_settings()
+
+    def run_over(self, size):
+        """Peak and running resident memory (kB) of the saver over the picture of that size, on
+        flat water."""
+        harness.use_picture(self.pictures[size])
+        xdotool('mousemove', '600', '400')
+        saver = self.start('/s')
+        self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.2), 'no saver window')
+        time.sleep(2)
+        peak, running = memory_kb(saver.process, 'VmHWM'), memory_kb(saver.process, 'VmRSS')
+        harness.screenshot('large_%dx%d' % size)
+        xdotool('mousemove_relative', '--', '50', '0')
+        self.assertEqual(saver.exit_code_within(5), 0)
+        return peak, running
+
+    def test_a_large_picture_costs_the_run_what_a_screen_sized_one_does(self):
+        _, screen_sized = self.run_over((1920, 1080))
+        peak, running = self.run_over((9000, 9000))
+        # Kept whole it would take 162 MB more; the decoders' own copy is gone after start.
+        self.assertLessEqual(running, 2 * screen_sized, 'peak %d kB' % peak)
+
+    def test_a_picture_over_the_pixel_cap_falls_back_without_being_decoded(self):
+        peak, _ = self.run_over((20000, 7000))
+        # Decoded, it would take 560 MB at 4 bytes a pixel before anything could refuse it.
+        self.assertLess(peak, 200 * 1024)
+
+
+if __name__ == '__main__':
+    harness.main()

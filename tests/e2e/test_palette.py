@@ -1,0 +1,104 @@
+"""A palette display (8 bits a pixel): the saver shows the picture's colours, dithered through a
+palette it realises, where the platform's own mapping would give the nearest of its few fixed
+colours (a dark red becomes pure red).
+
+The display is a private Xvfb at depth 8 (a PseudoColor visual, which Wine reports as a palette
+device: 8 bits a pixel, RC_PALETTE), with a 32-bit prefix of its own.
+"""
+import os
+import random
+import tempfile
+import time
+
+import harness
+from harness import SaverTestCase, wait_until, xdotool
+from monitor_display import MonitorDisplay
+
+WIDTH, HEIGHT = 1366, 768
+PICTURE_WIDTH, PICTURE_HEIGHT = 683, 384
+# The areas whose mean colour is compared: a grid of squares over the whole screen.
+AREA = 64
+# The most a channel of an area's mean may differ from the picture's.
+MOST_MEAN_ERROR = 24
+UNIT_TESTS = 'PaletteFrame.*:ScreenSaverProcTest.*Palette*'
+
+
+def noisy_word(colour, noise, seed):
+    """A picture of the colour with uniform noise of +-noise a channel, as RGB565 words."""
+    chance = random.Random(seed)
+
+    def word_at(column, row):
+        red, green, blue = (min(255, max(0, value + chance.randint(-noise, noise)))
+                            for value in colour)
+        return (red >> 3) << 11 | (green >> 2) << 5 | blue >> 3
+    return word_at
+
+
+class PaletteDisplayTests(SaverTestCase):
+    @classmethod
+    def setUpClass(cls):
+        build = os.path.dirname(harness.ARGS.saver)
+        cls.saved_arch = os.environ.get('WINEARCH')
+        os.environ['WINEARCH'] = 'win32'
+        cls.display = MonitorDisplay(WIDTH, HEIGHT, (), os.path.join(build, 'wineprefix-palette'),
+                                     harness.ARGS.keeper, x11_driver=(), depth=8)
+        cls.display.__enter__()
+        cls.folder = tempfile.mkdtemp(prefix='tarnwick-e2e-')
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.__exit__(None, None, None)
+        if cls.saved_arch is None:
+            os.environ.pop('WINEARCH', None)
+        else:
+            os.environ['WINEARCH'] = cls.saved_arch
+
+    def setUp(self):
+        super().setUp()
+        xdotool('mousemove', '600', '400')
+
+    def tearDown(self):
+        super().tearDown()
+        harness.clear_settings()
+
+    def test_every_area_keeps_the_mean_colour_of_the_picture(self):
+        for name, colour in (('dark_red', (192, 48, 48)), ('dark_blue', (48, 48, 192))):
+            with self.subTest(name):
+                picture = os.path.join(self.folder, name + '.bmp')
+                harness.write_bmp(picture, PICTURE_WIDTH, PICTURE_HEIGHT,
+                                  noisy_word(colour, 30, name))
+                harness.use_picture(picture)
+                saver = self.start('/s')
+                self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2),
+                                'no saver window')
+                time.sleep(1.5)
+                shot = harness.screen_pixels('palette_' + name)
+                self.assertEqual(len(shot), WIDTH * HEIGHT * 3)
+                worst = 0
+                for top in range(0, HEIGHT - AREA + 1, AREA):
+                    for left in range(0, WIDTH - AREA + 1, AREA):
+                        sums = [0, 0, 0]
+                        for y in range(top, top + AREA):
+                            row = shot[3 * (y * WIDTH + left):3 * (y * WIDTH + left + AREA)]
+                            for channel in range(3):
+                                sums[channel] += sum(row[channel::3])
+                        for channel in range(3):
+                            error = abs(sums[channel] / (AREA * AREA) - colour[channel])
+                            worst = max(worst, error)
+                self.assertLessEqual(worst, MOST_MEAN_ERROR,
+                                     'an area of %s is off by %.1f a channel' % (name, worst))
+                xdotool('mousemove_relative', '--', '50', '0')
+                self.assertEqual(saver.exit_code_within(3), 0)
+
+    def test_palette_unit_tests_hold_on_a_palette_display(self):
+        run = harness.run_wine(harness.ARGS.unit_tests, '--gtest_filter=' + UNIT_TESTS,
+                               timeout=120, cwd=os.path.dirname(harness.ARGS.unit_tests))
+        output = run.stdout + run.stderr
+        self.assertEqual(run.returncode, 0, output[-3000:])
+        # Run, not skipped as on any other display.
+        self.assertIn('[       OK ] PaletteFrame.APaletteDisplayShowsTheFrameDitheredThroughThe'
+                      'Palette', output)
+
+
+if __name__ == '__main__':
+    harness.main('--keeper', '--unit-tests')
