@@ -90,6 +90,10 @@ void FramePresenter::Present(HDC deviceContext, const Surface& output, WorkerPoo
         return;
     }
     Convert(output, pool);
+    ShowChanges(deviceContext);
+}
+
+void FramePresenter::ShowChanges(HDC deviceContext) {
     bool shown = true;
     if (presentAll_) {
         shown = Blit(deviceContext, 0, 0, width_, height_);
@@ -110,6 +114,24 @@ void FramePresenter::Skip(const Surface& output, WorkerPool* pool) {
     }
 }
 
+std::uint32_t* FramePresenter::BeginDrawnFrame() {
+    if (HasSection()) {
+        GdiFlush();
+    }
+    return bits_;
+}
+
+void FramePresenter::PresentDrawnFrame(HDC deviceContext) {
+    hasFrame_ = true;
+    changes_.MergeNotes(height_);
+    ShowChanges(deviceContext);
+}
+
+void FramePresenter::SkipDrawnFrame() {
+    hasFrame_ = true;
+    presentAll_ = true;
+}
+
 void FramePresenter::Repaint(HDC deviceContext, const Surface& output, const RECT& area) {
     // Before the first frame the window shows what lay beneath it, as it always has.
     if (!hasFrame_ || output.pixels == nullptr) {
@@ -126,7 +148,8 @@ void FramePresenter::Repaint(HDC deviceContext, const Surface& output, const REC
         output.Present(deviceContext, left, top, left, top, right - left, bottom - top);
         return;
     }
-    // Every frame tick brings the section up to the output, so it is the output here.
+    // Every frame tick brings the section up to the frame (converted from the output, or drawn
+    // into it by the pass), so it holds the last frame.
     if (!Blit(deviceContext, left, top, right, bottom)) {
         presentAll_ = true;
     }

@@ -52,11 +52,26 @@ class FramePresenter {
     void PresentWholeNext() {
         presentAll_ = true;
     }
-    // Paints area of the window (a repaint request) from the output, once a frame tick has run.
+    // Paints area of the window (a repaint request) from the section where there is one, else
+    // from the output, once a frame tick has run.
     void Repaint(HDC deviceContext, const Surface& output, const RECT& area);
+
+    // For a pass that draws a frame into the section itself (rows 4 * width bytes apart) and
+    // notes each row's changes in SectionNotes(), as the conversion would: GDI is flushed, so
+    // that no batched drawing reads the section while it is rewritten. Null without a section.
+    std::uint32_t* BeginDrawnFrame();
+    RowChange* SectionNotes() {
+        return changes_.Notes();
+    }
+    // Presents the frame so drawn, as Present does (only its changed rows, as a rule); Skip's
+    // counterpart for when the window's device context was not available.
+    void PresentDrawnFrame(HDC deviceContext);
+    void SkipDrawnFrame();
 
   private:
     void Convert(const Surface& output, WorkerPool* pool);
+    // Shows the section's frame: whole after presentAll_, otherwise the changed rectangles.
+    void ShowChanges(HDC deviceContext);
     bool Blit(HDC deviceContext, std::int32_t left, std::int32_t top, std::int32_t right,
               std::int32_t bottom) const;
 #else

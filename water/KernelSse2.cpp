@@ -8,17 +8,16 @@ namespace water {
 
 namespace {
 
-__attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY void StepHeightsSse2(const SweepSpan& span) {
-    cells128::SweepCells<false>(span, span.first, span.first + span.count, nullptr);
-}
-
-__attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY void StepAndRefractSse2(
-    const SweepSpan& span) {
-    cells128::SweepCells<true>(span, span.first, span.first + span.count, span.output);
+// One routine for each form of the sweep, all from the same template.
+template <bool kRefract, PassForm kForm>
+__attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY void SweepSse2(const SweepSpan& span) {
+    cells128::SweepSpanCells<kRefract, kForm>(span);
 }
 
 void RunSse2(const WaterField& field, const WaterPass& pass) {
-    RunSweep(field, pass, SweepRoutines{StepHeightsSse2, StepAndRefractSse2});
+    RunSweep(field, pass,
+             SweepRoutines{SweepSse2<false, PassForm::kRgb565>,
+                           {SweepSse2<true, PassForm::kRgb565>, SweepSse2<true, PassForm::kXrgb>}});
 }
 
 }  // namespace

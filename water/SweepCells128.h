@@ -91,9 +91,9 @@ TARNWICK_SSE2_INLINE __m128i RowAndPixel(std::int32_t width) {
 
 // Output pixels of kCells cells from the background pixels at own[k + offset[slot of k]]; with
 // kHalvesInterleaved the offsets of cells 4 to 7 and 8 to 11 have changed places.
-template <int kCells, bool kHalvesInterleaved, std::size_t kSlots>
-TARNWICK_SSE2_INLINE void FetchPixels(const std::uint16_t* own, std::int32_t (&offset)[kSlots],
-                                      std::uint8_t* output) {
+template <int kCells, bool kHalvesInterleaved, typename Pixel, std::size_t kSlots>
+TARNWICK_SSE2_INLINE void FetchPixels(const Pixel* own, std::int32_t (&offset)[kSlots],
+                                      void* pixels) {
     static_assert(static_cast<std::size_t>(kCells) <= kSlots, "an offset for every cell");
     // The offsets are read back from memory: the load ports are idle here, while taking lanes
     // out of registers one by one would queue on the shuffle port. own is pinned in a register
@@ -102,20 +102,45 @@ TARNWICK_SSE2_INLINE void FetchPixels(const std::uint16_t* own, std::int32_t (&o
 #pragma GCC unroll 16
     for (int k = 0; k < kCells; ++k) {
         const int slot = kHalvesInterleaved ? (k & 3) | (k & 4) << 1 | (k & 8) >> 1 : k;
-        std::memcpy(output + 2 * k, &(own + k)[offset[slot]], 2);
+        std::memcpy(static_cast<std::uint8_t*>(pixels) + static_cast<int>(sizeof(Pixel)) * k,
+                    &(own + k)[offset[slot]], sizeof(Pixel));
     }
 }
 
-// Writes the output pixels of kCells cells from flat index q. Still water (no cell displaced)
-// is a plain copy of the background.
+// Stores kCells (4, 8 or 16) 32-bit pixels over output, each register of four only where one
+// of them differs (its cache line then stays clean); returns one bit per cell that changed.
 template <int kCells>
+TARNWICK_SSE2_INLINE std::uint32_t StoreXrgb(const std::uint32_t* pixels, std::uint8_t* output) {
+    std::uint32_t changed = 0;
+#pragma GCC unroll 4
+    for (int i = 0; i < kCells / 4; ++i) {
+        __m128i* const at = reinterpret_cast<__m128i*>(output) + i;
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels) + i);
+        const int same =
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, _mm_loadu_si128(at))));
+        if (same != 0xF) {
+            _mm_storeu_si128(at, now);
+            changed |= static_cast<std::uint32_t>(~same & 0xF) << (4 * i);
+        }
+    }
+    return changed;
+}
+
+// Writes the output pixels of kCells cells from flat index q, in the pass's form (the 32-bit
+// one notes its changes). Still water (no cell displaced) shows the background as it is.
+template <int kCells, PassForm kForm>
 TARNWICK_SSE2_INLINE void Refract(const Slopes& slopes, std::int32_t q, const SweepSpan& span,
-                                  std::uint8_t* output) {
+                                  std::uint8_t* output, SpanChanges& changes) {
     constexpr int kAllStill = kCells == 8 ? 0xFFFF : 0x00FF;
     const __m128i moving = _mm_or_si128(slopes.dy, slopes.halfDx);
-    if ((_mm_movemask_epi8(_mm_cmpeq_epi16(moving, _mm_setzero_si128())) & kAllStill) ==
-        kAllStill) {
-        Store<kCells>(output, Load<kCells>(span.background + q));
+    const bool still =
+        (_mm_movemask_epi8(_mm_cmpeq_epi16(moving, _mm_setzero_si128())) & kAllStill) == kAllStill;
+    if (still) {
+        if constexpr (kForm == PassForm::kXrgb) {
+            changes.Add(StoreXrgb<kCells>(span.xrgbBackground + q, output), q - span.first);
+        } else {
+            Store<kCells>(output, Load<kCells>(span.background + q));
+        }
         return;
     }
     const __m128i rowAndPixel = RowAndPixel(span.width);
@@ -129,27 +154,34 @@ TARNWICK_SSE2_INLINE void Refract(const Slopes& slopes, std::int32_t q, const Sw
     _mm_store_si128(reinterpret_cast<__m128i*>(offset + 4),
                     SourceOffsets(_mm_unpackhi_epi16(slopes.dy, slopes.halfDx), biasedHigh,
                                   rowAndPixel, biasedCount));
-    FetchPixels<kCells, false>(span.background + q, offset, output);
+    if constexpr (kForm == PassForm::kXrgb) {
+        alignas(16) std::uint32_t pixels[std::size_t{kCells}];
+        FetchPixels<kCells, false>(span.xrgbBackground + q, offset, pixels);
+        changes.Add(StoreXrgb<kCells>(pixels, output), q - span.first);
+    } else {
+        FetchPixels<kCells, false>(span.background + q, offset, output);
+    }
 }
 
 // Steps kCells cells from flat index q, and with kRefract writes their output pixels.
-template <int kCells, bool kRefract>
+template <int kCells, bool kRefract, PassForm kForm>
 TARNWICK_SSE2_INLINE void StepCells(const SweepSpan& span, std::int32_t q, __m128i left,
-                                    __m128i damping, __m128i refraction, std::uint8_t* output) {
+                                    __m128i damping, __m128i refraction, std::uint8_t* output,
+                                    SpanChanges& changes) {
     const std::int16_t* const current = span.current;
     const Neighbours n{Load<kCells>(current + q - span.width),
                        Load<kCells>(current + q + span.width), left, Load<kCells>(current + q + 1)};
     Store<kCells>(span.previous + q, NextHeights(n, Load<kCells>(span.previous + q), damping));
     if constexpr (kRefract) {
-        Refract<kCells>(SlopesOf(n, refraction), q, span, output);
+        Refract<kCells, kForm>(SlopesOf(n, refraction), q, span, output, changes);
     }
 }
 
 // Sweeps cells q to end - 1 (a multiple of 4 of them), 8 at a time and a last 4; output is the
 // pixel of cell q.
-template <bool kRefract>
+template <bool kRefract, PassForm kForm = PassForm::kRgb565>
 TARNWICK_SSE2_INLINE void SweepCells(const SweepSpan& spanFields, std::int32_t q, std::int32_t end,
-                                     std::uint8_t* output) {
+                                     std::uint8_t* output, SpanChanges& changes) {
     // A copy whose fields stay in registers: stores through the output's bytes could otherwise
     // alias them.
     const SweepSpan span = spanFields;
@@ -163,18 +195,28 @@ TARNWICK_SSE2_INLINE void SweepCells(const SweepSpan& spanFields, std::int32_t q
             left = _mm_insert_epi16(left, span.firstLeft, 0);
         }
         if (end - q >= 8) {
-            StepCells<8, kRefract>(span, q, left, damping, refraction, output);
+            StepCells<8, kRefract, kForm>(span, q, left, damping, refraction, output, changes);
             q += 8;
             if constexpr (kRefract) {
-                output += 16;
+                output += 8 * kPixelBytes<kForm>;
             }
         } else {
-            StepCells<4, kRefract>(span, q, left, damping, refraction, output);
+            StepCells<4, kRefract, kForm>(span, q, left, damping, refraction, output, changes);
             q += 4;
             if constexpr (kRefract) {
-                output += 8;
+                output += 4 * kPixelBytes<kForm>;
             }
         }
+    }
+}
+
+// A kernel's routine over a whole span: heights alone, or heights and output in one form.
+template <bool kRefract, PassForm kForm>
+TARNWICK_SSE2_INLINE void SweepSpanCells(const SweepSpan& span) {
+    SpanChanges changes;
+    SweepCells<kRefract, kForm>(span, span.first, span.first + span.count, span.output, changes);
+    if constexpr (kRefract && kForm == PassForm::kXrgb) {
+        changes.AddTo(span);
     }
 }
 

@@ -5,7 +5,19 @@
 #include <cstdint>
 
 class WorkerPool;
+struct RowChange;
 struct WaterKernel;
+struct WaterPass;
+
+// Where the 32-bit form of the pass draws: the display's own pixels, 0x00RRGGBB.
+struct XrgbTarget {
+    const std::uint32_t* background;  // the background expanded pixel by pixel, field layout
+    std::uint32_t* output;
+    std::int32_t outX;
+    std::int32_t outY;
+    std::int32_t outStride;  // bytes per output row
+    RowChange* rowChanges;   // h notes, one per region row
+};
 
 struct WaterField {
     std::int16_t* current = nullptr;   // present heights: drops land here, slopes come from here
@@ -53,6 +65,22 @@ struct WaterField {
                             std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h,
                             std::uint16_t* output, std::int32_t outX, std::int32_t outY,
                             std::int32_t outStride, WorkerPool* pool = nullptr);
+
+    // The same step drawn in the display's 32-bit pixels: each pixel of the region written
+    // once, as XrgbFromRgb565 of the pixel that StepAndRefract would leave in an RGB565 output,
+    // and target.rowChanges[r - y0] set to the output columns of region row r whose pixel it
+    // changed. Also false, with nothing touched, when a target's picture or its notes are
+    // missing or two output rows share bytes.
+    bool StepAndRefractXrgb(const std::uint16_t* background, std::int32_t x0, std::int32_t y0,
+                            std::int32_t w, std::int32_t h, const XrgbTarget& target,
+                            WorkerPool* pool = nullptr);
+    bool StepAndRefractXrgbWith(const WaterKernel& kernel, const std::uint16_t* background,
+                                std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h,
+                                const XrgbTarget& target, WorkerPool* pool = nullptr);
+
+  private:
+    // Checks the region, runs the kernel (in bands on the pool's threads) and swaps.
+    bool RunPass(const WaterKernel& kernel, const WaterPass& pass, WorkerPool* pool);
 };
 
 // The one field of the process, used by the session's start-up, drop tick and frame tick.

@@ -1,8 +1,10 @@
 // Every kernel against the reference, bit for bit: both buffers and every output byte, over
-// several steps with drops stamped between them.
+// several steps with drops stamped between them; and every kernel's 32-bit form against the
+// reference's RGB565 output converted as the presenter converts it, section and notes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -18,17 +20,9 @@ namespace {
 using watertest::FieldFixture;
 using watertest::OutputFixture;
 
-// The kernels held to the reference: all but the reference itself (none on a CPU without SIMD).
-std::vector<std::string> KernelsBesideTheReference() {
-    std::vector<std::string> names = watertest::SupportedKernelNames();
-    names.erase(names.begin());
-    return names;
-}
-
+// The reference among them: its RGB565 form meets itself, its 32-bit form the conversion.
 using KernelExactness = watertest::EveryKernel;
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelExactness, testing::ValuesIn(KernelsBesideTheReference()),
-                         watertest::KernelTestName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KernelExactness);
+WATER_EVERY_KERNEL(KernelExactness);
 
 struct Scene {
     std::int32_t width, height;
@@ -72,9 +66,16 @@ void StampRain(FieldFixture& water, std::uint32_t seed, std::int32_t drops) {
     }
 }
 
-// Runs the scene with the reference and with the kernel (on the pool's threads, when given) for
-// a few steps, stamping the same drops into both between steps, and compares everything after
-// each step.
+std::vector<std::uint32_t> Expanded(const std::vector<std::uint16_t>& pixels) {
+    std::vector<std::uint32_t> expanded(pixels.size());
+    std::transform(pixels.begin(), pixels.end(), expanded.begin(), XrgbFromRgb565);
+    return expanded;
+}
+
+// Runs the scene with the reference and with the kernel in both forms (on the pool's threads,
+// when given) for a few steps, stamping the same drops into each between steps, and compares
+// everything after each step. The 32-bit form draws with twice the scene's stride, and refuses
+// rows that overlap.
 void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights heights,
                            std::uint32_t seed, std::int32_t steps, WorkerPool* pool = nullptr) {
     SCOPED_TRACE(Describe(s));
@@ -92,6 +93,16 @@ void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights he
     OutputFixture testedOutput(s.outX, s.outY, s.outStride, s.w, s.h);
     const std::int32_t drops = std::max(4, s.width * s.height / 2000);
 
+    FieldFixture fused(reference);
+    const std::vector<std::uint32_t> xrgbBackground = Expanded(background);
+    OutputFixture fusedOutput(s.outX, s.outY, 2 * s.outStride, s.w, s.h, 4);
+    watertest::ConvertedFrame converted(s.outX, s.outY, 2 * s.outStride, s.w, s.h);
+    // Notes that say something, so that each one the pass leaves unwritten shows.
+    std::vector<RowChange> notes(static_cast<std::size_t>(s.h), RowChange{3, 900});
+    const XrgbTarget target{xrgbBackground.data(), fusedOutput.XrgbPixels(), s.outX, s.outY,
+                            2 * s.outStride,       notes.data()};
+    const bool rowsOverlap = s.h > 1 && std::abs(s.outStride) < 2 * s.w;
+
     for (std::int32_t step = 0; step < steps; ++step) {
         SCOPED_TRACE(step);
         ASSERT_TRUE(reference.field.StepAndRefractWith(
@@ -106,9 +117,25 @@ void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights he
         ASSERT_TRUE(reference.PreviousCells() == tested.PreviousCells()) << "previous differs";
         ASSERT_TRUE(referenceOutput.bytes == testedOutput.bytes) << "output differs";
         ASSERT_TRUE(referenceOutput.MarginsIntact());
+
+        const bool drawn = fused.field.StepAndRefractXrgbWith(kernel, background.data(), s.x0,
+                                                              s.y0, s.w, s.h, target, pool);
+        ASSERT_EQ(drawn, !rowsOverlap);
+        if (drawn) {
+            converted.Convert(referenceOutput, s.w, s.h);
+            ASSERT_TRUE(reference.CurrentCells() == fused.CurrentCells()) << "32-bit: current";
+            ASSERT_TRUE(reference.PreviousCells() == fused.PreviousCells()) << "32-bit: previous";
+            ASSERT_TRUE(converted.section.bytes == fusedOutput.bytes) << "32-bit output differs";
+            ASSERT_TRUE(watertest::SameNotes(converted.notes, notes)) << "notes differ";
+        } else {
+            ASSERT_TRUE(std::all_of(fusedOutput.bytes.begin(), fusedOutput.bytes.end(),
+                                    [](std::uint8_t b) { return b == OutputFixture::kSentinel; }));
+        }
+
         const std::uint32_t dropSeed = seed * 31u + static_cast<std::uint32_t>(step);
         StampRain(reference, dropSeed, drops);
         StampRain(tested, dropSeed, drops);
+        StampRain(fused, dropSeed, drops);
     }
 }
 
