@@ -60,6 +60,11 @@ class FramePresenter {
     // notes each row's changes in SectionNotes(), as the conversion would: GDI is flushed, so
     // that no batched drawing reads the section while it is rewritten. Null without a section.
     std::uint32_t* BeginDrawnFrame();
+    // The section's pixels as they stand (the last frame), rows of width pixels; null without
+    // a section.
+    const std::uint32_t* SectionPixels() const {
+        return bits_;
+    }
     RowChange* SectionNotes() {
         return changes_.Notes();
     }

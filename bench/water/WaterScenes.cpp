@@ -74,10 +74,15 @@ Scene::Scene(FieldSize size, FieldKind kind)
       savedCurrent_(cells_),
       savedPrevious_(cells_),
       background_(cells_),
-      output_(cells_) {
+      output_(cells_),
+      xrgbBackground_(cells_),
+      xrgbOutput_(cells_),
+      notes_(static_cast<std::size_t>(size.height)) {
     Draws draws;
     for (std::size_t i = 0; i < cells_; ++i) {
         background_.data()[i] = static_cast<std::uint16_t>(draws.Next() * 2 + (draws.Next() & 1));
+        xrgbBackground_.data()[i] = XrgbFromRgb565(background_.data()[i]);
+        xrgbOutput_.data()[i] = 0;
     }
     field_.Init(size.width, size.height, first_.data(), second_.data());
     field_.SetDampingShift(4);
@@ -111,9 +116,20 @@ void Scene::Restore() {
     std::memcpy(field_.previous, savedPrevious_.data(), cells_ * 2);
 }
 
-void Scene::Pass(const WaterKernel& kernel) {
+void Scene::Pass(const WaterKernel& kernel, PassForm form) {
+    if (form == PassForm::kXrgb) {
+        const XrgbTarget target{xrgbBackground_.data(), xrgbOutput_.data(), 0, 0,
+                                4 * size_.width,        notes_.data()};
+        field_.StepAndRefractXrgbWith(kernel, background_.data(), 0, 0, size_.width, size_.height,
+                                      target);
+        return;
+    }
     field_.StepAndRefractWith(kernel, background_.data(), 0, 0, size_.width, size_.height,
                               output_.data(), 0, 0, 2 * size_.width);
+}
+
+std::string PassName(const WaterKernel& kernel, PassForm form) {
+    return std::string(kernel.name) + (form == PassForm::kXrgb ? "+xrgb" : "");
 }
 
 void Scene::Stream() {
@@ -145,8 +161,10 @@ void PrintRatios(const std::vector<Figure>& figures) {
         }
         for (FieldKind kind : kFieldKinds) {
             const Figure* reference = find("reference", sizeName, FieldName(kind));
-            for (std::int32_t i = 0; i < WaterKernelCount(); ++i) {
-                if (const Figure* f = find(WaterKernelAt(i).name, sizeName, FieldName(kind))) {
+            for (std::int32_t i = 0; i < 2 * WaterKernelCount(); ++i) {
+                const std::string name = PassName(WaterKernelAt(i / 2),
+                                                  i % 2 != 0 ? PassForm::kXrgb : PassForm::kRgb565);
+                if (const Figure* f = find(name, sizeName, FieldName(kind))) {
                     std::printf("%-10s %-7s %-10s %9.3f %9.2f %11.2f\n", sizeName.c_str(),
                                 FieldName(kind), f->kernel.c_str(), f->nsPerCell, f->overStream,
                                 reference != nullptr ? reference->nsPerCell / f->nsPerCell : 0.0);

@@ -52,11 +52,16 @@ class EffectFrames : public SaverSession {
     // One frame: the drop ticks of 50 ms, then the water step into outputSurface (on the pool's
     // threads, when given).
     void Next(WorkerPool* pool = nullptr) {
+        DropTicks();
+        TheWaterField().StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
+                                       outputSurface.Row(0), 0, 0, outputSurface.stride, pool);
+    }
+
+    // The drop ticks of 50 ms alone.
+    void DropTicks() {
         for (int tick = 0; tick < 5; ++tick) {
             DropTick();
         }
-        TheWaterField().StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
-                                       outputSurface.Row(0), 0, 0, outputSurface.stride, pool);
     }
 
   private:

@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/WorkerPool.h"
+#include "raster/XrgbRaster.h"
+#include "tests/common/raster/EffectFrames.h"
 #include "tests/common/water/WaterTestSupport.h"
 #include "water/WaterField.h"
 #include "water/WaterKernel.h"
@@ -99,8 +101,9 @@ void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights he
     watertest::ConvertedFrame converted(s.outX, s.outY, 2 * s.outStride, s.w, s.h);
     // Notes that say something, so that each one the pass leaves unwritten shows.
     std::vector<RowChange> notes(static_cast<std::size_t>(s.h), RowChange{3, 900});
-    const XrgbTarget target{xrgbBackground.data(), fusedOutput.XrgbPixels(), s.outX, s.outY,
-                            2 * s.outStride,       notes.data()};
+    const XrgbTarget target{
+        xrgbBackground.data(), fusedOutput.XrgbPixels(), s.outX, s.outY, 2 * s.outStride,
+        notes.data()};
     const bool rowsOverlap = s.h > 1 && std::abs(s.outStride) < 2 * s.w;
 
     for (std::int32_t step = 0; step < steps; ++step) {
@@ -118,8 +121,8 @@ void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights he
         ASSERT_TRUE(referenceOutput.bytes == testedOutput.bytes) << "output differs";
         ASSERT_TRUE(referenceOutput.MarginsIntact());
 
-        const bool drawn = fused.field.StepAndRefractXrgbWith(kernel, background.data(), s.x0,
-                                                              s.y0, s.w, s.h, target, pool);
+        const bool drawn = fused.field.StepAndRefractXrgbWith(kernel, background.data(), s.x0, s.y0,
+                                                              s.w, s.h, target, pool);
         ASSERT_EQ(drawn, !rowsOverlap);
         if (drawn) {
             converted.Convert(referenceOutput, s.w, s.h);
@@ -312,6 +315,64 @@ TEST_P(BandedPass, BandsRunInAnyOrderGiveTheWholePass) {
             }
             ASSERT_TRUE(whole.PreviousCells() == banded.PreviousCells()) << "heights differ";
             ASSERT_TRUE(wholeOutput.bytes == bandedOutput.bytes) << "output differs";
+        }
+    }
+}
+
+// The heights of the process's field, to run one step of it twice.
+struct HeightsSnapshot {
+    WaterField field = TheWaterField();
+    std::vector<std::int16_t> current{field.current, field.current + field.cellCount};
+    std::vector<std::int16_t> previous{field.previous, field.previous + field.cellCount};
+
+    void Restore() const {
+        TheWaterField() = field;
+        std::copy(current.begin(), current.end(), field.current);
+        std::copy(previous.begin(), previous.end(), field.previous);
+    }
+};
+
+// Frames of every effect at the default settings, as the saver makes them, drawn by each kernel's
+// 32-bit form on 1 to 8 threads into a section that holds the previous frame: the section and
+// its notes are those of the reference's RGB565 frame and the dispatched conversion.
+TEST_P(BandedPass, FramesOfEveryEffectDrawTheSectionTheConversionWould) {
+    for (const std::int32_t threads : {1, 2, 5, 8}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        WorkerPool pool;
+        ASSERT_TRUE(pool.Start(threads));
+        rastertest::EffectFrames frames(203, 97, 7, static_cast<std::uint32_t>(threads));
+        ASSERT_TRUE(frames.Ready());
+        const std::int32_t width = frames.fieldWidth;
+        const std::int32_t height = frames.fieldHeight;
+        XrgbRaster expanded;
+        ASSERT_TRUE(expanded.ExpandFrom(frames.backgroundSurface));
+        std::vector<std::uint32_t> converted(static_cast<std::size_t>(width * height));
+        std::vector<RowChange> convertedNotes(static_cast<std::size_t>(height));
+        std::vector<std::uint32_t> drawn(converted.size());
+        std::vector<RowChange> notes(convertedNotes.size());
+        for (std::int32_t frame = 0; frame < 60; ++frame) {
+            SCOPED_TRACE(frame);
+            frames.DropTicks();
+            const HeightsSnapshot before;
+            ASSERT_TRUE(TheWaterField().StepAndRefractWith(
+                ReferenceWaterKernel(), frames.backgroundSurface.Row(0), 0, 0, width, height,
+                frames.outputSurface.Row(0), 0, 0, frames.outputSurface.stride));
+            for (std::int32_t row = 0; row < height; ++row) {
+                convertedNotes[static_cast<std::size_t>(row)] =
+                    DispatchedConversionKernel().convertRow(frames.outputSurface.Row(row),
+                                                            converted.data() + row * width, width);
+            }
+            const HeightsSnapshot after;
+            before.Restore();
+            const XrgbTarget target{expanded.pixels, drawn.data(), 0, 0, 4 * width, notes.data()};
+            ASSERT_TRUE(TheWaterField().StepAndRefractXrgbWith(
+                Kernel(), frames.backgroundSurface.Row(0), 0, 0, width, height, target, &pool));
+            ASSERT_TRUE(TheWaterField().current == after.field.current);
+            ASSERT_TRUE(
+                std::equal(after.current.begin(), after.current.end(), TheWaterField().current))
+                << "heights differ";
+            ASSERT_TRUE(drawn == converted) << "section differs";
+            ASSERT_TRUE(watertest::SameNotes(notes, convertedNotes)) << "notes differ";
         }
     }
 }

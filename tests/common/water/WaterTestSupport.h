@@ -79,9 +79,7 @@ struct OutputFixture {
     }
 
     std::uint16_t* Pixels() { return reinterpret_cast<std::uint16_t*>(bytes.data() + origin); }
-    std::uint32_t* XrgbPixels() {
-        return reinterpret_cast<std::uint32_t*>(bytes.data() + origin);
-    }
+    std::uint32_t* XrgbPixels() { return reinterpret_cast<std::uint32_t*>(bytes.data() + origin); }
     std::uint8_t* At(std::int32_t x, std::int32_t y) {
         return bytes.data() + origin + std::int64_t{y} * outStride + pixelBytes * std::int64_t{x};
     }
@@ -121,7 +119,8 @@ struct ConvertedFrame {
         std::vector<std::uint32_t> target(static_cast<std::size_t>(w));
         for (std::int32_t row = 0; row < h; ++row) {
             std::uint8_t* const sectionRow = section.At(section.outX, section.outY + row);
-            std::memcpy(source.data(), output.At(output.outX, output.outY + row), 2 * source.size());
+            std::memcpy(source.data(), output.At(output.outX, output.outY + row),
+                        2 * source.size());
             std::memcpy(target.data(), sectionRow, 4 * target.size());
             const RowChange change =
                 ReferenceConversionKernel().convertRow(source.data(), target.data(), w);
@@ -135,11 +134,10 @@ struct ConvertedFrame {
 
 // Whether two sets of notes say the same (any empty note equals any other).
 inline bool SameNotes(const std::vector<RowChange>& a, const std::vector<RowChange>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const RowChange& x, const RowChange& y) {
-                          return x.Any() == y.Any() &&
-                                 (!x.Any() || (x.first == y.first && x.end == y.end));
-                      });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const RowChange& x, const RowChange& y) {
+            return x.Any() == y.Any() && (!x.Any() || (x.first == y.first && x.end == y.end));
+        });
 }
 
 // A background whose every pixel differs from its neighbours', so that each displacement shows.
