@@ -101,6 +101,7 @@ bool SaverSession::SetUpField(Surface& picture, bool snapshot) {
     water.Init(fieldWidth, fieldHeight, waterSurfaceA.pixels, waterSurfaceB.pixels);
     water.SetDampingShift(settings.waveSize);
     water.SetRefractionShift(settings.waveDepth);
+    water.SetLightOnWater(settings.lightOnWater != 0);
 
     // Without a section (a 16-bit display, too little memory) frames go out as RGB565; without
     // the expanded background they go through the output and the conversion.

@@ -32,6 +32,7 @@ struct SaverSettings {
     std::int32_t waveDepth = 5;
     std::int32_t dropSize = 5;
     std::int32_t dropWeight = 5;
+    std::uint32_t lightOnWater = 0;
 
 #ifdef _WIN32
     // The picture path where pictureFile cannot name it: on the NT family, a path with characters

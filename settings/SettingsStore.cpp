@@ -18,8 +18,9 @@ struct NumericValue {
 };
 
 constexpr NumericValue kNumericValues[] = {
-    {"Tarnwick Style", 7}, {"Snapshot", 0},       {"Wallpaper", 1}, {"Sound Effects", 1},
-    {"Tarnwick Size", 4},  {"Tarnwick Depth", 4}, {"Drop Size", 2}, {"Drop Weight", 1536},
+    {"Tarnwick Style", 7}, {"Snapshot", 0},       {"Wallpaper", 1},
+    {"Sound Effects", 1},  {"Tarnwick Size", 4},  {"Tarnwick Depth", 4},
+    {"Drop Size", 2},      {"Drop Weight", 1536}, {"Light On Water", 0},
 };
 constexpr std::size_t kNumericCount = sizeof(kNumericValues) / sizeof(kNumericValues[0]);
 
@@ -34,8 +35,9 @@ auto NumericFields(Record& settings) {
     static_assert(sizeof(settings.effectMask) == 4 && sizeof(settings.dropWeight) == 4,
                   "every numeric field is a 4-byte value");
     return std::array<Bytes, kNumericCount>{
-        &settings.effectMask, &settings.snapshot,  &settings.wallpaper, &settings.soundEffects,
-        &settings.waveSize,   &settings.waveDepth, &settings.dropSize,  &settings.dropWeight};
+        &settings.effectMask,   &settings.snapshot,   &settings.wallpaper,
+        &settings.soundEffects, &settings.waveSize,   &settings.waveDepth,
+        &settings.dropSize,     &settings.dropWeight, &settings.lightOnWater};
 }
 
 // The key, created when missing; null when it can be neither opened nor created.
@@ -122,6 +124,10 @@ void SaverSettings::Load() {
         if (status != ERROR_SUCCESS) {
             std::memcpy(fields[i], &kNumericValues[i].defaultValue, sizeof(std::uint32_t));
         }
+    }
+    // A switch: anything but 0 or 1 is a hand-edited value, and the default.
+    if (lightOnWater > 1) {
+        lightOnWater = 0;
     }
     // See kLargestDropSize: beyond these bounds one drop tick could stall the saver or overflow.
     if (dropSize < 0) {

@@ -8,16 +8,15 @@ namespace water {
 
 namespace {
 
-// One routine for each form of the sweep, all from the same template.
-template <bool kRefract, PassForm kForm>
-__attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY void SweepSse2(const SweepSpan& span) {
-    cells128::SweepSpanCells<kRefract, kForm>(span);
-}
+struct Sse2Sweep {
+    template <bool kRefract, PassForm kForm, bool kLit>
+    __attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY static void Sweep(const SweepSpan& span) {
+        cells128::SweepSpanCells<kRefract, kForm, kLit>(span);
+    }
+};
 
 void RunSse2(const WaterField& field, const WaterPass& pass) {
-    RunSweep(field, pass,
-             SweepRoutines{SweepSse2<false, PassForm::kRgb565>,
-                           {SweepSse2<true, PassForm::kRgb565>, SweepSse2<true, PassForm::kXrgb>}});
+    RunSweep(field, pass, RoutinesOf<Sse2Sweep>());
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutine
     const std::int32_t refractFirst = refracted.first;
     const std::int32_t refractEnd = refracted.end;
     void (*const stepAndRefract)(const SweepSpan&) =
-        routines.stepAndRefract[FormIndex(pass.Form())];
+        routines.stepAndRefract[FormIndex(pass.Form())][field.lightOnWater ? 1 : 0];
 
     SweepSpan span{};
     span.current = field.current;

@@ -36,11 +36,22 @@ struct SweepSpan {
 
 struct SweepRoutines {
     void (*stepHeights)(const SweepSpan& span);
-    // Steps the heights and writes every output pixel of the span, in each form of the pass:
-    // the background pixel its displacement selects when that lies inside the buffer, its own
-    // background pixel otherwise.
-    void (*stepAndRefract[2])(const SweepSpan& span);
+    // Steps the heights and writes every output pixel of the span, in each form of the pass
+    // ([form][lit]): the background pixel its displacement selects when that lies inside the
+    // buffer, its own background pixel otherwise; lit, that pixel under the cell's shade.
+    void (*stepAndRefract[2][2])(const SweepSpan& span);
 };
+
+// The routines of a kernel whose sweep is the member template Kernel::Sweep<kRefract, kForm,
+// kLit>: every form of the pass from one template.
+template <typename Kernel>
+constexpr SweepRoutines RoutinesOf() {
+    return SweepRoutines{Kernel::template Sweep<false, PassForm::kRgb565, false>,
+                         {{Kernel::template Sweep<true, PassForm::kRgb565, false>,
+                           Kernel::template Sweep<true, PassForm::kRgb565, true>},
+                          {Kernel::template Sweep<true, PassForm::kXrgb, false>,
+                           Kernel::template Sweep<true, PassForm::kXrgb, true>}}};
+}
 
 inline constexpr int FormIndex(PassForm form) {
     return form == PassForm::kXrgb ? 1 : 0;

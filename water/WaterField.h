@@ -32,6 +32,8 @@ struct WaterField {
     // Shift counts as the pass uses them: 64-bit, sign-extended; outside 0..15 they act as 15.
     std::int64_t dampingShift = 5;
     std::int64_t refractionShift = 3;
+    // Light on the water (LitPixel): the pass shades each refracted pixel by its slopes.
+    bool lightOnWater = false;
 
     // Sets the field up over two caller-owned buffers of width * height cells each and zeroes
     // both. False, with nothing changed, when width is not a multiple of 4, a size is negative,
@@ -39,6 +41,7 @@ struct WaterField {
     bool Init(std::int32_t newWidth, std::int32_t newHeight, void* firstBuffer, void* secondBuffer);
     void SetDampingShift(std::int32_t value) { dampingShift = value; }
     void SetRefractionShift(std::int32_t value) { refractionShift = value; }
+    void SetLightOnWater(bool on) { lightOnWater = on; }
 
     // Writes the low 16 bits of weight into every cell of current strictly inside the disc,
     // skipping columns outside the field and rows 0 and height - 1.

@@ -49,8 +49,10 @@ std::int16_t NeighbourSum(std::int32_t k, std::int16_t up, std::int16_t down, st
 }
 
 // The 32-bit form writes every refracted cell once, displaced or plain, and converts nothing:
-// the expanded background holds each pixel as the platform would show the RGB565 one.
-template <PassForm kForm>
+// the expanded background holds each pixel as the platform would show the RGB565 one. With
+// kLit each refracted cell shows its RGB565 pixel under the cell's shade (LitPixel), written
+// whether displaced or not, and the 32-bit form expands that pixel.
+template <PassForm kForm, bool kLit>
 void Sweep(const WaterField& field, const WaterPass& pass) {
     constexpr std::int32_t kBytes = kForm == PassForm::kXrgb ? 4 : 2;
     const std::int64_t stride = kForm == PassForm::kXrgb ? pass.xrgbStride : pass.outStride;
@@ -98,8 +100,19 @@ void Sweep(const WaterField& field, const WaterPass& pass) {
             const std::int64_t source = q + std::int64_t{dy} * width + (dx & ~1) / 2;
             const bool displaced =
                 !(dy == 0 && (dx == 0 || dx == 1)) && source >= 0 && source < cellCount;
-            if constexpr (kForm == PassForm::kXrgb) {
-                PutXrgb(output + outOffset + 4 * k, pass.xrgbBackground[displaced ? source : q],
+            const std::int64_t shown = displaced ? source : q;
+            if constexpr (kLit) {
+                const std::uint16_t pixel = LitPixel(
+                    pass.background[shown],
+                    LightShade(static_cast<std::int16_t>(dy), static_cast<std::int16_t>(dx)));
+                if constexpr (kForm == PassForm::kXrgb) {
+                    PutXrgb(output + outOffset + 4 * k, XrgbFromRgb565(pixel),
+                            pass.rowChanges[row - pass.y0], OutputColumn(pass, column + k));
+                } else {
+                    StorePixel(output, outOffset + 2 * k, pixel);
+                }
+            } else if constexpr (kForm == PassForm::kXrgb) {
+                PutXrgb(output + outOffset + 4 * k, pass.xrgbBackground[shown],
                         pass.rowChanges[row - pass.y0], OutputColumn(pass, column + k));
             } else if (displaced) {
                 StorePixel(output, outOffset + 2 * k, pass.background[source]);
@@ -115,13 +128,22 @@ void Sweep(const WaterField& field, const WaterPass& pass) {
     }
 }
 
-void RunReference(const WaterField& field, const WaterPass& pass) {
+template <bool kLit>
+void Run(const WaterField& field, const WaterPass& pass) {
     if (pass.Form() == PassForm::kXrgb) {
         DrawPlainXrgb(field, pass);
-        Sweep<PassForm::kXrgb>(field, pass);
+        Sweep<PassForm::kXrgb, kLit>(field, pass);
     } else {
         CopyBackground(field, pass);
-        Sweep<PassForm::kRgb565>(field, pass);
+        Sweep<PassForm::kRgb565, kLit>(field, pass);
+    }
+}
+
+void RunReference(const WaterField& field, const WaterPass& pass) {
+    if (field.lightOnWater) {
+        Run<true>(field, pass);
+    } else {
+        Run<false>(field, pass);
     }
 }
 

@@ -116,7 +116,8 @@ void Scene::Restore() {
     std::memcpy(field_.previous, savedPrevious_.data(), cells_ * 2);
 }
 
-void Scene::Pass(const WaterKernel& kernel, PassForm form) {
+void Scene::Pass(const WaterKernel& kernel, PassForm form, bool lit) {
+    field_.SetLightOnWater(lit);
     if (form == PassForm::kXrgb) {
         const XrgbTarget target{xrgbBackground_.data(), xrgbOutput_.data(), 0, 0,
                                 4 * size_.width,        notes_.data()};
@@ -128,8 +129,9 @@ void Scene::Pass(const WaterKernel& kernel, PassForm form) {
                               output_.data(), 0, 0, 2 * size_.width);
 }
 
-std::string PassName(const WaterKernel& kernel, PassForm form) {
-    return std::string(kernel.name) + (form == PassForm::kXrgb ? "+xrgb" : "");
+std::string PassName(const WaterKernel& kernel, PassWay way) {
+    return std::string(kernel.name) + (way.form == PassForm::kXrgb ? "+xrgb" : "") +
+           (way.lit ? "+lit" : "");
 }
 
 void Scene::Stream() {
@@ -151,7 +153,7 @@ void PrintRatios(const std::vector<Figure>& figures) {
         "\nWater pass, ns per cell (dispatched kernel: %s); x stream: the pass's time over "
         "the time to stream its bytes, measured in alternation\n",
         dispatched.c_str());
-    std::printf("%-10s %-7s %-10s %9s %9s %11s\n", "size", "field", "kernel", "ns/cell", "x stream",
+    std::printf("%-10s %-7s %-14s %9s %9s %11s\n", "size", "field", "kernel", "ns/cell", "x stream",
                 "ref/kernel");
     for (FieldSize size : kFieldSizes) {
         const std::string sizeName = SizeName(size);
@@ -161,11 +163,10 @@ void PrintRatios(const std::vector<Figure>& figures) {
         }
         for (FieldKind kind : kFieldKinds) {
             const Figure* reference = find("reference", sizeName, FieldName(kind));
-            for (std::int32_t i = 0; i < 2 * WaterKernelCount(); ++i) {
-                const std::string name = PassName(WaterKernelAt(i / 2),
-                                                  i % 2 != 0 ? PassForm::kXrgb : PassForm::kRgb565);
+            for (std::int32_t i = 0; i < WaterKernelCount() * 4; ++i) {
+                const std::string name = PassName(WaterKernelAt(i / 4), kPassWays[i % 4]);
                 if (const Figure* f = find(name, sizeName, FieldName(kind))) {
-                    std::printf("%-10s %-7s %-10s %9.3f %9.2f %11.2f\n", sizeName.c_str(),
+                    std::printf("%-10s %-7s %-14s %9.3f %9.2f %11.2f\n", sizeName.c_str(),
                                 FieldName(kind), f->kernel.c_str(), f->nsPerCell, f->overStream,
                                 reference != nullptr ? reference->nsPerCell / f->nsPerCell : 0.0);
                 }
@@ -177,6 +178,16 @@ void PrintRatios(const std::vector<Figure>& figures) {
         const std::string sizeName = SizeName(size);
         const Figure* flat = find(dispatched, sizeName, "flat");
         const Figure* rain = find(dispatched, sizeName, "rain");
+        // Light on the water, in each form, over the unlit pass of that form.
+        for (const char* form : {"", "+xrgb"}) {
+            const Figure* unlit = find(dispatched + form, sizeName, "rain");
+            const Figure* lit = find(dispatched + form + "+lit", sizeName, "rain");
+            if (unlit != nullptr && lit != nullptr) {
+                const double ratio = lit->nsPerCell / unlit->nsPerCell;
+                std::printf("%-10s rain, lit%s %.2fx unlit (<= 1.3: %s)\n", sizeName.c_str(), form,
+                            ratio, ratio <= 1.3 ? "met" : "MISSED");
+            }
+        }
         const Figure* reference = find("reference", sizeName, "rain");
         if (flat == nullptr || rain == nullptr || reference == nullptr) {
             std::printf("%-10s not measured\n", sizeName.c_str());

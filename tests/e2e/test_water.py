@@ -69,6 +69,28 @@ class Water(SaverTestCase):
             self.assertGreater(harness.same_fraction(shot, plain), 0.5,
                                'frame %d no longer shows the picture' % i)
 
+    def test_light_on_the_water_shows_highlights_and_shade_over_a_grey_picture(self):
+        # Refraction alone moves grey over grey: every frame is the one grey. Lit, the slopes show.
+        grey = os.path.join(self.folder, 'grey.bmp')
+        harness.write_bmp(grey, 683, 384, lambda column, row: 0x8410)
+        harness.use_picture(grey)
+        harness.run_wine('reg', 'delete', harness.SETTINGS_KEY, '/v', 'Tarnwick Style', '/f',
+                         check=True)
+        level = sum(harness.expand(0x8410))
+
+        def levels(shot):
+            return {sum(shot[i:i + 3]) for i in range(0, len(shot), 3)}
+
+        (unlit,) = self.full_screen_frames('water_grey_unlit', 1)
+        self.assertEqual(levels(unlit), {level})
+        harness.store('Light On Water', 1)
+        for index, shot in enumerate(self.full_screen_frames('water_grey_lit', 2)):
+            shown = levels(shot)
+            self.assertTrue(any(value > level for value in shown), 'no highlight in %d' % index)
+            self.assertTrue(any(value < level for value in shown), 'no shade in %d' % index)
+            self.assertGreater(harness.same_fraction(shot, unlit), 0.3,
+                               'frame %d is no longer mostly the picture' % index)
+
 
 if __name__ == '__main__':
     harness.main()

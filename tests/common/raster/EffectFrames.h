@@ -13,9 +13,11 @@ namespace rastertest {
 
 class EffectFrames : public SaverSession {
   public:
-    EffectFrames(std::int32_t width, std::int32_t height, std::uint32_t effects, std::uint32_t seed)
+    EffectFrames(std::int32_t width, std::int32_t height, std::uint32_t effects, std::uint32_t seed,
+                 bool lit = false)
         : SaverSession(nullptr) {
         settings.effectMask = effects;
+        settings.lightOnWater = lit ? 1 : 0;
         settings.waveSize = 4;
         settings.waveDepth = 4;
         settings.dropSize = 2;
@@ -41,6 +43,7 @@ class EffectFrames : public SaverSession {
         water.Init(fieldWidth, fieldHeight, waterSurfaceA.pixels, waterSurfaceB.pixels);
         water.SetDampingShift(settings.waveSize);
         water.SetRefractionShift(settings.waveDepth);
+        water.SetLightOnWater(settings.lightOnWater != 0);
         SeedRandom(seed);
         SeedRain();
         SeedRebound();

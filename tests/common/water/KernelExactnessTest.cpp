@@ -74,17 +74,19 @@ std::vector<std::uint32_t> Expanded(const std::vector<std::uint16_t>& pixels) {
     return expanded;
 }
 
-// Runs the scene with the reference and with the kernel in both forms (on the pool's threads,
-// when given) for a few steps, stamping the same drops into each between steps, and compares
-// everything after each step. The 32-bit form draws with twice the scene's stride, and refuses
-// rows that overlap.
+// Runs the scene with the reference and with the kernel in both forms, lit or not (on the pool's
+// threads, when given) for a few steps, stamping the same drops into each between steps, and
+// compares everything after each step. The 32-bit form draws with twice the scene's stride, and
+// refuses rows that overlap.
 void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights heights,
-                           std::uint32_t seed, std::int32_t steps, WorkerPool* pool = nullptr) {
-    SCOPED_TRACE(Describe(s));
+                           std::uint32_t seed, std::int32_t steps, WorkerPool* pool = nullptr,
+                           bool lit = false) {
+    SCOPED_TRACE(Describe(s) + (lit ? " lit" : ""));
     std::mt19937 random(seed);
     FieldFixture reference(s.width, s.height);
     reference.field.SetDampingShift(s.dampingShift);
     reference.field.SetRefractionShift(s.refractionShift);
+    reference.field.SetLightOnWater(lit);
     FillHeights(reference, heights, random);
     FieldFixture tested(reference);
     std::vector<std::uint16_t> background(static_cast<std::size_t>(s.width * s.height));
@@ -170,11 +172,13 @@ TEST_P(KernelExactness, SmallFieldsOfEveryWidthAndHeight) {
     for (std::int32_t width = 4; width <= 64; width += 4) {
         for (std::int32_t height : {3, 4, 5, 6, 9, 17}) {
             for (Heights heights : {Heights::kExtreme, Heights::kModerate, Heights::kRain}) {
-                ExpectSameAsReference(Kernel(),
-                                      WholeField(width, height, shift(random), shift(random)),
-                                      heights, ++seed, 3);
-                if (HasFatalFailure()) {
-                    return;
+                for (bool lit : {false, true}) {
+                    ExpectSameAsReference(Kernel(),
+                                          WholeField(width, height, shift(random), shift(random)),
+                                          heights, ++seed, 3, nullptr, lit);
+                    if (HasFatalFailure()) {
+                        return;
+                    }
                 }
             }
         }
@@ -187,8 +191,8 @@ TEST_P(KernelExactness, EveryPairOfShiftCountsFromMinusOneTo20) {
         for (std::int32_t refraction = -1; refraction <= 20; ++refraction) {
             ++seed;
             ExpectSameAsReference(Kernel(), WholeField(40, 7, damping, refraction),
-                                  (seed & 1) != 0 ? Heights::kExtreme : Heights::kModerate, seed,
-                                  2);
+                                  (seed & 1) != 0 ? Heights::kExtreme : Heights::kModerate, seed, 2,
+                                  nullptr, (seed & 2) != 0);
             if (HasFatalFailure()) {
                 return;
             }
@@ -201,12 +205,14 @@ TEST_P(KernelExactness, RealScreenSizesUnderRain) {
         Scene scene;
         Heights heights;
         std::int32_t steps;
+        bool lit;
     };
-    for (const Case& c : {Case{WholeField(1368, 768, 4, 4), Heights::kRain, 6},
-                          Case{WholeField(1368, 768, 5, 3), Heights::kModerate, 1},
-                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 6},
-                          Case{WholeField(1920, 1080, 8, 2), Heights::kExtreme, 1}}) {
-        ExpectSameAsReference(Kernel(), c.scene, c.heights, 77, c.steps);
+    for (const Case& c : {Case{WholeField(1368, 768, 4, 4), Heights::kRain, 6, false},
+                          Case{WholeField(1368, 768, 5, 3), Heights::kModerate, 1, true},
+                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 6, false},
+                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 4, true},
+                          Case{WholeField(1920, 1080, 8, 2), Heights::kExtreme, 1, false}}) {
+        ExpectSameAsReference(Kernel(), c.scene, c.heights, 77, c.steps, nullptr, c.lit);
         if (HasFatalFailure()) {
             return;
         }
@@ -232,7 +238,8 @@ TEST_P(KernelExactness, RegionsWithinTheFieldDrawnAtOffsetsAndStrides) {
                 break;
         }
         const Heights heights = trial % 3 == 0 ? Heights::kExtreme : Heights::kModerate;
-        ExpectSameAsReference(Kernel(), s, heights, static_cast<std::uint32_t>(5000 + trial), 3);
+        ExpectSameAsReference(Kernel(), s, heights, static_cast<std::uint32_t>(5000 + trial), 3,
+                              nullptr, trial / 2 % 2 != 0);
         if (HasFatalFailure()) {
             return;
         }
@@ -257,9 +264,10 @@ TEST_P(BandedPass, OneToEightThreadsGiveTheSingleThreadResult) {
              {WholeField(4, 3, 4, 4), WholeField(8, 5, 4, 4), WholeField(12, 7, 5, 3),
               WholeField(20, 9, 0, 15), WholeField(44, 13, 4, 4), WholeField(36, 17, 20, -1),
               WholeField(1368, 101, 4, 4)}) {
-            ExpectSameAsReference(
-                Kernel(), scene, scene.width > 100 ? Heights::kRain : Heights::kExtreme,
-                static_cast<std::uint32_t>(threads * 100 + scene.height), 4, &pool);
+            ExpectSameAsReference(Kernel(), scene,
+                                  scene.width > 100 ? Heights::kRain : Heights::kExtreme,
+                                  static_cast<std::uint32_t>(threads * 100 + scene.height), 4,
+                                  &pool, (scene.height + threads) % 2 != 0);
             if (HasFatalFailure()) {
                 return;
             }
@@ -271,9 +279,10 @@ TEST_P(BandedPass, OneToEightThreadsGiveTheSingleThreadResult) {
             s.outStride = trial % 4 == 0   ? -(2 * width + extra)
                           : trial % 4 == 1 ? 2 * s.w - 2 - extra
                                            : 2 * width + extra;
-            ExpectSameAsReference(
-                Kernel(), s, trial % 2 == 0 ? Heights::kExtreme : Heights::kModerate,
-                static_cast<std::uint32_t>(9000 + 50 * threads + trial), 3, &pool);
+            ExpectSameAsReference(Kernel(), s,
+                                  trial % 2 == 0 ? Heights::kExtreme : Heights::kModerate,
+                                  static_cast<std::uint32_t>(9000 + 50 * threads + trial), 3, &pool,
+                                  trial / 2 % 2 != 0);
             if (HasFatalFailure()) {
                 return;
             }
@@ -332,15 +341,17 @@ struct HeightsSnapshot {
     }
 };
 
-// Frames of every effect at the default settings, as the saver makes them, drawn by each kernel's
-// 32-bit form on 1 to 8 threads into a section that holds the previous frame: the section and
-// its notes are those of the reference's RGB565 frame and the dispatched conversion.
+// Frames of every effect at the default settings, as the saver makes them (lit or not), drawn by
+// each kernel's 32-bit form on 1 to 8 threads into a section that holds the previous frame: the
+// section and its notes are those of the reference's RGB565 frame and the dispatched conversion.
 TEST_P(BandedPass, FramesOfEveryEffectDrawTheSectionTheConversionWould) {
     for (const std::int32_t threads : {1, 2, 5, 8}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         WorkerPool pool;
         ASSERT_TRUE(pool.Start(threads));
-        rastertest::EffectFrames frames(203, 97, 7, static_cast<std::uint32_t>(threads));
+        // Lit on some of the thread counts.
+        rastertest::EffectFrames frames(203, 97, 7, static_cast<std::uint32_t>(threads),
+                                        threads % 2 == 0);
         ASSERT_TRUE(frames.Ready());
         const std::int32_t width = frames.fieldWidth;
         const std::int32_t height = frames.fieldHeight;

@@ -251,8 +251,9 @@ void Prepare(const Numbers& numbers, const Texts& texts = {}) {
 
 // What a save of the default record writes.
 const Numbers kSavedDefaults = {
-    {"Tarnwick Style", 7}, {"Snapshot", 0},       {"Wallpaper", 1}, {"Sound Effects", 1},
-    {"Tarnwick Size", 4},  {"Tarnwick Depth", 4}, {"Drop Size", 2}, {"Drop Weight", 1536},
+    {"Tarnwick Style", 7}, {"Snapshot", 0},       {"Wallpaper", 1},
+    {"Sound Effects", 1},  {"Tarnwick Size", 4},  {"Tarnwick Depth", 4},
+    {"Drop Size", 2},      {"Drop Weight", 1536}, {"Light On Water", 0},
 };
 
 Numbers With(Numbers numbers, const Numbers& changes) {
