@@ -1,5 +1,6 @@
-// Presents the output frame in the display's own format: a 32-bit DIB section beside the RGB565
-// output, filled by the conversion kernel and drawn with BitBlt, only where the frame changed.
+// Presents the frame in the display's own format: a 32-bit DIB section, drawn into by the water
+// pass itself or filled from the RGB565 output by the conversion kernel, and drawn with BitBlt
+// only where the frame changed.
 // Where no section can be made (a 16-bit display, too little memory) or the full-frame path is
 // asked for, each frame goes to the platform whole, as RGB565.
 #pragma once

@@ -59,7 +59,8 @@ struct WaterField {
     // row); field cell (c, r) lands on output pixel (outX - x0 + c, outY - y0 + r). False, with
     // nothing touched, when the field cannot step, a picture is missing, or the region is not a
     // whole number of 4-cell groups inside the field. With a pool, its threads share the rows in
-    // bands; the result is the same byte for byte.
+    // bands; the result is the same byte for byte. With lightOnWater each refracted pixel is
+    // shown under its cell's shade (LitPixel in water/WaterArithmetic.h).
     bool StepAndRefract(const std::uint16_t* background, std::int32_t x0, std::int32_t y0,
                         std::int32_t w, std::int32_t h, std::uint16_t* output, std::int32_t outX,
                         std::int32_t outY, std::int32_t outStride, WorkerPool* pool = nullptr);

@@ -43,7 +43,8 @@ def is_water(colour):
 
 
 DEFAULTS = {'Tarnwick Style': 7, 'Snapshot': 0, 'Wallpaper': 1, 'Sound Effects': 1,
-            'Tarnwick Size': 4, 'Tarnwick Depth': 4, 'Drop Size': 2, 'Drop Weight': 1536}
+            'Tarnwick Size': 4, 'Tarnwick Depth': 4, 'Drop Size': 2, 'Drop Weight': 1536,
+            'Light On Water': 0}
 
 
 def control_probe():
