@@ -74,7 +74,12 @@ void FrameChanges::Convert(const ConversionKernel& kernel, const Surface& output
     } else {
         ConvertBand(&conversion, 0, 1);
     }
-    rectCount_ = height > 0 ? MergeRowChanges(rows_, height, rects_) : 0;
+    MergeNotes(height);
+}
+
+void FrameChanges::MergeNotes(std::int32_t height) {
+    height = std::min(height, capacity_);
+    rectCount_ = rows_ != nullptr && height > 0 ? MergeRowChanges(rows_, height, rects_) : 0;
 }
 
 std::int32_t MergeRowChanges(const RowChange* rows, std::int32_t height,

@@ -39,6 +39,11 @@ class FrameChanges {
                  std::int32_t targetPitch, std::int32_t width, std::int32_t height,
                  WorkerPool* pool = nullptr);
 
+    // For a pass that writes the frame itself: one note per row (of the rows Create made room
+    // for), which it fills as the conversion would, then MergeNotes of its first height rows.
+    RowChange* Notes() { return rows_; }
+    void MergeNotes(std::int32_t height);
+
     std::int32_t RectCount() const { return rectCount_; }
     const ChangeRect& Rect(std::int32_t index) const { return rects_[index]; }
 

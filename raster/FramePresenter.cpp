@@ -124,6 +124,10 @@ void FramePresenter::Present(HDC deviceContext, const Surface& output, WorkerPoo
         return;
     }
     Convert(output, pool);
+    ShowChanges(deviceContext);
+}
+
+void FramePresenter::ShowChanges(HDC deviceContext) {
     bool shown = true;
     if (presentAll_) {
         shown = Blit(deviceContext, 0, 0, width_, height_);
@@ -143,6 +147,27 @@ void FramePresenter::Skip(const Surface& output, WorkerPool* pool) {
         Convert(output, pool);
         presentAll_ = true;
     }
+}
+
+std::uint32_t* FramePresenter::BeginDrawnFrame() {
+    if (HasSection()) {
+        GdiFlush();
+    }
+    return bits_;
+}
+
+void FramePresenter::PresentDrawnFrame(HDC deviceContext) {
+    hasFrame_ = true;
+    if (presentAll_) {
+        PaintSurround(deviceContext);
+    }
+    changes_.MergeNotes(height_);
+    ShowChanges(deviceContext);
+}
+
+void FramePresenter::SkipDrawnFrame() {
+    hasFrame_ = true;
+    presentAll_ = true;
 }
 
 void FramePresenter::Repaint(HDC deviceContext, const Surface& output, const RECT& area) {
@@ -171,7 +196,8 @@ void FramePresenter::Repaint(HDC deviceContext, const Surface& output, const REC
                        right - left, bottom - top);
         return;
     }
-    // Every frame tick brings the section up to the output, so it is the output here.
+    // Every frame tick brings the section up to the frame (converted from the output, or drawn
+    // into it by the pass), so it holds the last frame.
     if (!Blit(deviceContext, left, top, right, bottom)) {
         presentAll_ = true;
     }

@@ -1,5 +1,6 @@
-// Presents the output frame in the display's own format: a 32-bit DIB section beside the RGB565
-// output, filled by the conversion kernel and drawn with BitBlt, only where the frame changed.
+// Presents the frame in the display's own format: a 32-bit DIB section, drawn into by the water
+// pass itself or filled from the RGB565 output by the conversion kernel, and drawn with BitBlt
+// only where the frame changed.
 // Where no section can be made (a 16-bit display, too little memory) or the full-frame path is
 // asked for, each frame goes to the platform whole, as RGB565. A palette display (8 bits a
 // pixel) gets each frame whole through a palette, dithered (PaletteFrame).
@@ -56,7 +57,8 @@ class FramePresenter {
     void PresentWholeNext() {
         presentAll_ = true;
     }
-    // Paints area of the window (a repaint request) from the output, once a frame tick has run.
+    // Paints area of the window (a repaint request) from the section where there is one, else
+    // from the output, once a frame tick has run.
     void Repaint(HDC deviceContext, const Surface& output, const RECT& area);
     // Where frames go in the window, after Create: the frame's corner at the top left of area,
     // showing no more of the frame than area holds, and each whole present paints the rest of
@@ -67,8 +69,27 @@ class FramePresenter {
     // when there is no palette.
     bool RealizePalette(HWND window, bool background);
 
+    // For a pass that draws a frame into the section itself (rows 4 * width bytes apart) and
+    // notes each row's changes in SectionNotes(), as the conversion would: GDI is flushed, so
+    // that no batched drawing reads the section while it is rewritten. Null without a section.
+    std::uint32_t* BeginDrawnFrame();
+    // The section's pixels as they stand (the last frame), rows of width pixels; null without
+    // a section.
+    const std::uint32_t* SectionPixels() const {
+        return bits_;
+    }
+    RowChange* SectionNotes() {
+        return changes_.Notes();
+    }
+    // Presents the frame so drawn, as Present does (only its changed rows, as a rule); Skip's
+    // counterpart for when the window's device context was not available.
+    void PresentDrawnFrame(HDC deviceContext);
+    void SkipDrawnFrame();
+
   private:
     void Convert(const Surface& output, WorkerPool* pool);
+    // Shows the section's frame: whole after presentAll_, otherwise the changed rectangles.
+    void ShowChanges(HDC deviceContext);
     // Frame pixels [left, right) x [top, bottom), as far as the frame's area shows them.
     bool Blit(HDC deviceContext, std::int32_t left, std::int32_t top, std::int32_t right,
               std::int32_t bottom) const;

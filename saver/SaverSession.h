@@ -10,6 +10,7 @@
 #include "platform/WorkerPool.h"
 #include "raster/FramePresenter.h"
 #include "raster/Surface.h"
+#include "raster/XrgbRaster.h"
 #include "saver/DisplayPower.h"
 #include "saver/ProgramSounds.h"
 #include "settings/SaverSettings.h"
@@ -101,6 +102,11 @@ class SaverSession {
     FloatList ringAngles;
     // Shows the output in the display's own format; made once the surfaces are.
     FramePresenter presenter;
+    // The background in the presenter's 32-bit pixels, made with it when it has a section: the
+    // pass then draws each frame into the section itself, and the output surface keeps the
+    // fitted background. Without it (or a section) frames go through the output and a
+    // conversion.
+    XrgbRaster xrgbBackground;
     // The picture as obtained at start (the full-screen saver's, for a new display layout; a
     // preview keeps none), and whether it is the desktop snapshot.
     Surface startPicture;

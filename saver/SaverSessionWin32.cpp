@@ -166,9 +166,13 @@ bool SaverSession::SetUpField() {
     water.Init(fieldWidth, fieldHeight, waterSurfaceA.pixels, waterSurfaceB.pixels);
     water.SetDampingShift(settings.waveSize);
     water.SetRefractionShift(settings.waveDepth);
+    water.SetLightOnWater(settings.lightOnWater != 0);
 
-    // Without a section (a 16-bit display, too little memory) frames go out as RGB565.
-    presenter.Create(window, fieldWidth, fieldHeight);
+    // Without a section (a 16-bit display, too little memory) frames go out as RGB565; without
+    // the expanded background they go through the output and the conversion.
+    if (presenter.Create(window, fieldWidth, fieldHeight)) {
+        xrgbBackground.ExpandFrom(backgroundSurface);
+    }
     presenter.Place(RECT{area.left, area.top, area.right, area.bottom}, client);
     fieldReady = true;
     return true;
@@ -177,6 +181,7 @@ bool SaverSession::SetUpField() {
 void SaverSession::ReleaseField() {
     fieldReady = false;
     presenter.Release();
+    xrgbBackground.Release();
     // The field points into the water surfaces: it forgets them before they go.
     TheWaterField() = WaterField{};
     outputSurface.Release();
@@ -283,14 +288,33 @@ void SaverSession::FrameTick() {
     }
     // A field too small for the pass (under 4 x 3) is left alone: the output then keeps the
     // fitted background, which is presented as it is.
-    TheWaterField().StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
-                                   outputSurface.Row(0), 0, 0, outputSurface.stride, &workers);
+    WaterField& water = TheWaterField();
+    std::uint32_t* const section =
+        xrgbBackground.pixels != nullptr ? presenter.BeginDrawnFrame() : nullptr;
+    bool drawn = false;
+    if (section != nullptr) {
+        const XrgbTarget target{xrgbBackground.pixels,   section, 0, 0, 4 * fieldWidth,
+                                presenter.SectionNotes()};
+        drawn = water.StepAndRefractXrgb(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
+                                         target, &workers);
+    } else {
+        water.StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
+                             outputSurface.Row(0), 0, 0, outputSurface.stride, &workers);
+    }
     HDC deviceContext = GetDC(window);
     if (deviceContext == nullptr) {
-        presenter.Skip(outputSurface, &workers);
+        if (drawn) {
+            presenter.SkipDrawnFrame();
+        } else {
+            presenter.Skip(outputSurface, &workers);
+        }
         return;
     }
-    presenter.Present(deviceContext, outputSurface, &workers);
+    if (drawn) {
+        presenter.PresentDrawnFrame(deviceContext);
+    } else {
+        presenter.Present(deviceContext, outputSurface, &workers);
+    }
     ReleaseDC(window, deviceContext);
 }
 

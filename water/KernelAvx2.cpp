@@ -39,18 +39,40 @@ WATER_AVX2_INLINE __m256i SourceOffsets(__m256i dyAndHalfDx, __m256i biasedOwn, 
     return _mm256_and_si256(offset, inside);
 }
 
-// Writes the output pixels of 16 cells from flat index q.
+// Stores 16 32-bit pixels over output, each half of eight only where one of them differs;
+// returns one bit per cell that changed.
+WATER_AVX2_INLINE std::uint32_t StoreXrgb(const std::uint32_t* pixels, std::uint8_t* output) {
+    std::uint32_t changed = 0;
+    for (int i = 0; i < 2; ++i) {
+        __m256i* const at = reinterpret_cast<__m256i*>(output) + i;
+        const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels) + i);
+        const int same = _mm256_movemask_ps(
+            _mm256_castsi256_ps(_mm256_cmpeq_epi32(now, _mm256_loadu_si256(at))));
+        if (same != 0xFF) {
+            _mm256_storeu_si256(at, now);
+            changed |= static_cast<std::uint32_t>(~same & 0xFF) << (8 * i);
+        }
+    }
+    return changed;
+}
+
+// Writes the output pixels of 16 cells from flat index q, in the pass's form, lit or not.
+template <PassForm kForm, bool kLit>
 WATER_AVX2_INLINE void Refract(__m256i up, __m256i down, __m256i left, __m256i right,
                                __m128i refraction, std::int32_t q, const SweepSpan& span,
-                               std::uint8_t* output) {
+                               std::uint8_t* output, SpanChanges& changes) {
     const __m256i dy = _mm256_sra_epi16(_mm256_subs_epi16(up, down), refraction);
-    const __m256i halfDx =
-        _mm256_srai_epi16(_mm256_sra_epi16(_mm256_subs_epi16(left, right), refraction), 1);
-    const __m256i moving = _mm256_or_si256(dy, halfDx);
+    const __m256i dx = _mm256_sra_epi16(_mm256_subs_epi16(left, right), refraction);
+    const __m256i halfDx = _mm256_srai_epi16(dx, 1);
+    const __m256i moving = _mm256_or_si256(dy, kLit ? dx : halfDx);
     if (_mm256_testz_si256(moving, moving)) {
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(output),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span.background + q)));
+        if constexpr (kForm == PassForm::kXrgb) {
+            changes.Add(StoreXrgb(span.xrgbBackground + q, output), q - span.first);
+        } else {
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(output),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span.background + q)));
+        }
         return;
     }
     const __m256i rowAndPixel = _mm256_set1_epi32((1 << 16) | span.width);
@@ -66,10 +88,33 @@ WATER_AVX2_INLINE void Refract(__m256i up, __m256i down, __m256i left, __m256i r
     _mm256_store_si256(
         reinterpret_cast<__m256i*>(offset + 8),
         SourceOffsets(_mm256_unpackhi_epi16(dy, halfDx), biasedHigh, rowAndPixel, biasedCount));
-    cells128::FetchPixels<16, true>(span.background + q, offset, output);
+    if constexpr (kLit) {
+        // Lit in two halves of eight, with the 128-bit lanes of the shade.
+        alignas(32) std::uint16_t pixels[16];
+        cells128::FetchPixels<16, true>(span.background + q, offset, pixels);
+        const __m256i shade = _mm256_subs_epi16(_mm256_subs_epi16(_mm256_setzero_si256(), dx), dy);
+        const __m128i* const fetched = reinterpret_cast<const __m128i*>(pixels);
+        const __m128i low = cells128::Light(_mm_load_si128(fetched), _mm256_castsi256_si128(shade));
+        const __m128i high =
+            cells128::Light(_mm_load_si128(fetched + 1), _mm256_extracti128_si256(shade, 1));
+        if constexpr (kForm == PassForm::kXrgb) {
+            changes.Add(cells128::StoreExpanded<8>(low, output) |
+                            cells128::StoreExpanded<8>(high, output + 32) << 8,
+                        q - span.first);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(output), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(output) + 1, high);
+        }
+    } else if constexpr (kForm == PassForm::kXrgb) {
+        alignas(32) std::uint32_t pixels[16];
+        cells128::FetchPixels<16, true>(span.xrgbBackground + q, offset, pixels);
+        changes.Add(StoreXrgb(pixels, output), q - span.first);
+    } else {
+        cells128::FetchPixels<16, true>(span.background + q, offset, output);
+    }
 }
 
-template <bool kRefract>
+template <bool kRefract, PassForm kForm, bool kLit>
 WATER_AVX2_INLINE void Sweep(const SweepSpan& spanFields) {
     // A copy whose fields stay in registers (see cells128::SweepCells).
     const SweepSpan span = spanFields;
@@ -80,6 +125,7 @@ WATER_AVX2_INLINE void Sweep(const SweepSpan& spanFields) {
     std::int32_t q = span.first;
     const std::int32_t end = span.first + span.count;
     std::uint8_t* output = span.output;
+    SpanChanges changes;
     for (; end - q >= 16; q += 16) {
         __m256i left = Load16(current + q - 1);
         if (q == span.first) {
@@ -92,26 +138,27 @@ WATER_AVX2_INLINE void Sweep(const SweepSpan& spanFields) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(previous),
                             NextHeights(up, down, left, right, Load16(previous), damping));
         if constexpr (kRefract) {
-            Refract(up, down, left, right, refraction, q, span, output);
-            output += 32;
+            Refract<kForm, kLit>(up, down, left, right, refraction, q, span, output, changes);
+            output += 16 * kPixelBytes<kForm>;
         }
     }
     if (q < end) {
-        cells128::SweepCells<kRefract>(span, q, end, output);
+        cells128::SweepCells<kRefract, kForm, kLit>(span, q, end, output, changes);
+    }
+    if constexpr (kRefract && kForm == PassForm::kXrgb) {
+        changes.AddTo(span);
     }
 }
 
-__attribute__((target("avx2"))) TARNWICK_KERNEL_ENTRY void StepHeightsAvx2(const SweepSpan& span) {
-    Sweep<false>(span);
-}
-
-__attribute__((target("avx2"))) TARNWICK_KERNEL_ENTRY void StepAndRefractAvx2(
-    const SweepSpan& span) {
-    Sweep<true>(span);
-}
+struct Avx2Sweep {
+    template <bool kRefract, PassForm kForm, bool kLit>
+    __attribute__((target("avx2"))) TARNWICK_KERNEL_ENTRY static void Sweep(const SweepSpan& span) {
+        water::Sweep<kRefract, kForm, kLit>(span);
+    }
+};
 
 void RunAvx2(const WaterField& field, const WaterPass& pass) {
-    RunSweep(field, pass, SweepRoutines{StepHeightsAvx2, StepAndRefractAvx2});
+    RunSweep(field, pass, RoutinesOf<Avx2Sweep>());
 }
 
 bool Avx2Supported() {

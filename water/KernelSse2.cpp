@@ -8,17 +8,15 @@ namespace water {
 
 namespace {
 
-__attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY void StepHeightsSse2(const SweepSpan& span) {
-    cells128::SweepCells<false>(span, span.first, span.first + span.count, nullptr);
-}
-
-__attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY void StepAndRefractSse2(
-    const SweepSpan& span) {
-    cells128::SweepCells<true>(span, span.first, span.first + span.count, span.output);
-}
+struct Sse2Sweep {
+    template <bool kRefract, PassForm kForm, bool kLit>
+    __attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY static void Sweep(const SweepSpan& span) {
+        cells128::SweepSpanCells<kRefract, kForm, kLit>(span);
+    }
+};
 
 void RunSse2(const WaterField& field, const WaterPass& pass) {
-    RunSweep(field, pass, SweepRoutines{StepHeightsSse2, StepAndRefractSse2});
+    RunSweep(field, pass, RoutinesOf<Sse2Sweep>());
 }
 
 }  // namespace

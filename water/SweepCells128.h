@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/SimdAttributes.h"
+#include "raster/ConversionLanes128.h"
 #include "water/SweepSpan.h"
 
 namespace water {
@@ -59,12 +60,35 @@ TARNWICK_SSE2_INLINE __m128i NextHeights(const Neighbours& n, __m128i previous, 
 
 struct Slopes {
     __m128i dy;      // rows
+    __m128i dx;      // half pixels
     __m128i halfDx;  // pixels: dx halved and rounded down (its byte offset with bit 0 cleared)
 };
 
 TARNWICK_SSE2_INLINE Slopes SlopesOf(const Neighbours& n, __m128i refraction) {
     const __m128i dx = _mm_sra_epi16(_mm_subs_epi16(n.left, n.right), refraction);
-    return Slopes{_mm_sra_epi16(_mm_subs_epi16(n.up, n.down), refraction), _mm_srai_epi16(dx, 1)};
+    return Slopes{_mm_sra_epi16(_mm_subs_epi16(n.up, n.down), refraction), dx,
+                  _mm_srai_epi16(dx, 1)};
+}
+
+// LightShade in each lane.
+TARNWICK_SSE2_INLINE __m128i LightShade(__m128i dy, __m128i dx) {
+    return _mm_subs_epi16(_mm_subs_epi16(_mm_setzero_si128(), dx), dy);
+}
+
+// A channel's value gaining steps with saturation, clamped to 0 .. most.
+TARNWICK_SSE2_INLINE __m128i LitChannel(__m128i value, __m128i steps, __m128i most) {
+    return _mm_min_epi16(_mm_max_epi16(_mm_adds_epi16(value, steps), _mm_setzero_si128()), most);
+}
+
+// LitPixel in each lane: RGB565 pixels under their shades.
+TARNWICK_SSE2_INLINE __m128i Light(__m128i pixels, __m128i shade) {
+    const __m128i half = _mm_srai_epi16(_mm_sub_epi16(shade, _mm_srai_epi16(shade, 15)), 1);
+    const __m128i most5 = _mm_set1_epi16(0x1F);
+    const __m128i most6 = _mm_set1_epi16(0x3F);
+    const __m128i red = LitChannel(_mm_srli_epi16(pixels, 11), half, most5);
+    const __m128i green = LitChannel(_mm_and_si128(_mm_srli_epi16(pixels, 5), most6), shade, most6);
+    const __m128i blue = LitChannel(_mm_and_si128(pixels, most5), half, most5);
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
 }
 
 // x + 2^31 in each 32-bit lane: signed comparisons of biased values order them as unsigned, so
@@ -91,9 +115,9 @@ TARNWICK_SSE2_INLINE __m128i RowAndPixel(std::int32_t width) {
 
 // Output pixels of kCells cells from the background pixels at own[k + offset[slot of k]]; with
 // kHalvesInterleaved the offsets of cells 4 to 7 and 8 to 11 have changed places.
-template <int kCells, bool kHalvesInterleaved, std::size_t kSlots>
-TARNWICK_SSE2_INLINE void FetchPixels(const std::uint16_t* own, std::int32_t (&offset)[kSlots],
-                                      std::uint8_t* output) {
+template <int kCells, bool kHalvesInterleaved, typename Pixel, std::size_t kSlots>
+TARNWICK_SSE2_INLINE void FetchPixels(const Pixel* own, std::int32_t (&offset)[kSlots],
+                                      void* pixels) {
     static_assert(static_cast<std::size_t>(kCells) <= kSlots, "an offset for every cell");
     // The offsets are read back from memory: the load ports are idle here, while taking lanes
     // out of registers one by one would queue on the shuffle port. own is pinned in a register
@@ -102,20 +126,71 @@ TARNWICK_SSE2_INLINE void FetchPixels(const std::uint16_t* own, std::int32_t (&o
 #pragma GCC unroll 16
     for (int k = 0; k < kCells; ++k) {
         const int slot = kHalvesInterleaved ? (k & 3) | (k & 4) << 1 | (k & 8) >> 1 : k;
-        std::memcpy(output + 2 * k, &(own + k)[offset[slot]], 2);
+        std::memcpy(static_cast<std::uint8_t*>(pixels) + static_cast<int>(sizeof(Pixel)) * k,
+                    &(own + k)[offset[slot]], sizeof(Pixel));
     }
 }
 
-// Writes the output pixels of kCells cells from flat index q. Still water (no cell displaced)
-// is a plain copy of the background.
+// Stores kCells (4, 8 or 16) 32-bit pixels over output, each register of four only where one
+// of them differs (its cache line then stays clean); returns one bit per cell that changed.
 template <int kCells>
+TARNWICK_SSE2_INLINE std::uint32_t StoreXrgb(const std::uint32_t* pixels, std::uint8_t* output) {
+    std::uint32_t changed = 0;
+#pragma GCC unroll 4
+    for (int i = 0; i < kCells / 4; ++i) {
+        __m128i* const at = reinterpret_cast<__m128i*>(output) + i;
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels) + i);
+        const int same =
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, _mm_loadu_si128(at))));
+        if (same != 0xF) {
+            _mm_storeu_si128(at, now);
+            changed |= static_cast<std::uint32_t>(~same & 0xF) << (4 * i);
+        }
+    }
+    return changed;
+}
+
+// Stores four 32-bit pixels over output only where one of them differs; returns one bit per
+// pixel that changed.
+TARNWICK_SSE2_INLINE std::uint32_t StoreXrgb4(__m128i pixels, std::uint8_t* output) {
+    __m128i* const at = reinterpret_cast<__m128i*>(output);
+    const int same =
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pixels, _mm_loadu_si128(at))));
+    if (same == 0xF) {
+        return 0;
+    }
+    _mm_storeu_si128(at, pixels);
+    return static_cast<std::uint32_t>(~same & 0xF);
+}
+
+// Expands kCells (4 or 8) RGB565 pixels into 32-bit ones over output, as StoreXrgb4 stores
+// them; returns one bit per pixel that changed.
+template <int kCells>
+TARNWICK_SSE2_INLINE std::uint32_t StoreExpanded(__m128i pixels, std::uint8_t* output) {
+    const raster::Expanded expanded = raster::Expand(pixels);
+    std::uint32_t changed = StoreXrgb4(expanded.low, output);
+    if constexpr (kCells == 8) {
+        changed |= StoreXrgb4(expanded.high, output + 16) << 4;
+    }
+    return changed;
+}
+
+// Writes the output pixels of kCells cells from flat index q, in the pass's form (the 32-bit
+// one notes its changes), lit or not. Still water (no cell displaced, and with kLit none
+// shaded) shows the background as it is.
+template <int kCells, PassForm kForm, bool kLit>
 TARNWICK_SSE2_INLINE void Refract(const Slopes& slopes, std::int32_t q, const SweepSpan& span,
-                                  std::uint8_t* output) {
+                                  std::uint8_t* output, SpanChanges& changes) {
     constexpr int kAllStill = kCells == 8 ? 0xFFFF : 0x00FF;
-    const __m128i moving = _mm_or_si128(slopes.dy, slopes.halfDx);
-    if ((_mm_movemask_epi8(_mm_cmpeq_epi16(moving, _mm_setzero_si128())) & kAllStill) ==
-        kAllStill) {
-        Store<kCells>(output, Load<kCells>(span.background + q));
+    const __m128i moving = _mm_or_si128(slopes.dy, kLit ? slopes.dx : slopes.halfDx);
+    const bool still =
+        (_mm_movemask_epi8(_mm_cmpeq_epi16(moving, _mm_setzero_si128())) & kAllStill) == kAllStill;
+    if (still) {
+        if constexpr (kForm == PassForm::kXrgb) {
+            changes.Add(StoreXrgb<kCells>(span.xrgbBackground + q, output), q - span.first);
+        } else {
+            Store<kCells>(output, Load<kCells>(span.background + q));
+        }
         return;
     }
     const __m128i rowAndPixel = RowAndPixel(span.width);
@@ -129,27 +204,43 @@ TARNWICK_SSE2_INLINE void Refract(const Slopes& slopes, std::int32_t q, const Sw
     _mm_store_si128(reinterpret_cast<__m128i*>(offset + 4),
                     SourceOffsets(_mm_unpackhi_epi16(slopes.dy, slopes.halfDx), biasedHigh,
                                   rowAndPixel, biasedCount));
-    FetchPixels<kCells, false>(span.background + q, offset, output);
+    if constexpr (kLit) {
+        alignas(16) std::uint16_t pixels[8];
+        FetchPixels<kCells, false>(span.background + q, offset, pixels);
+        const __m128i lit = Light(Load<kCells>(pixels), LightShade(slopes.dy, slopes.dx));
+        if constexpr (kForm == PassForm::kXrgb) {
+            changes.Add(StoreExpanded<kCells>(lit, output), q - span.first);
+        } else {
+            Store<kCells>(output, lit);
+        }
+    } else if constexpr (kForm == PassForm::kXrgb) {
+        alignas(16) std::uint32_t pixels[std::size_t{kCells}];
+        FetchPixels<kCells, false>(span.xrgbBackground + q, offset, pixels);
+        changes.Add(StoreXrgb<kCells>(pixels, output), q - span.first);
+    } else {
+        FetchPixels<kCells, false>(span.background + q, offset, output);
+    }
 }
 
 // Steps kCells cells from flat index q, and with kRefract writes their output pixels.
-template <int kCells, bool kRefract>
+template <int kCells, bool kRefract, PassForm kForm, bool kLit>
 TARNWICK_SSE2_INLINE void StepCells(const SweepSpan& span, std::int32_t q, __m128i left,
-                                    __m128i damping, __m128i refraction, std::uint8_t* output) {
+                                    __m128i damping, __m128i refraction, std::uint8_t* output,
+                                    SpanChanges& changes) {
     const std::int16_t* const current = span.current;
     const Neighbours n{Load<kCells>(current + q - span.width),
                        Load<kCells>(current + q + span.width), left, Load<kCells>(current + q + 1)};
     Store<kCells>(span.previous + q, NextHeights(n, Load<kCells>(span.previous + q), damping));
     if constexpr (kRefract) {
-        Refract<kCells>(SlopesOf(n, refraction), q, span, output);
+        Refract<kCells, kForm, kLit>(SlopesOf(n, refraction), q, span, output, changes);
     }
 }
 
 // Sweeps cells q to end - 1 (a multiple of 4 of them), 8 at a time and a last 4; output is the
 // pixel of cell q.
-template <bool kRefract>
+template <bool kRefract, PassForm kForm, bool kLit>
 TARNWICK_SSE2_INLINE void SweepCells(const SweepSpan& spanFields, std::int32_t q, std::int32_t end,
-                                     std::uint8_t* output) {
+                                     std::uint8_t* output, SpanChanges& changes) {
     // A copy whose fields stay in registers: stores through the output's bytes could otherwise
     // alias them.
     const SweepSpan span = spanFields;
@@ -163,18 +254,32 @@ TARNWICK_SSE2_INLINE void SweepCells(const SweepSpan& spanFields, std::int32_t q
             left = _mm_insert_epi16(left, span.firstLeft, 0);
         }
         if (end - q >= 8) {
-            StepCells<8, kRefract>(span, q, left, damping, refraction, output);
+            StepCells<8, kRefract, kForm, kLit>(span, q, left, damping, refraction, output,
+                                                changes);
             q += 8;
             if constexpr (kRefract) {
-                output += 16;
+                output += 8 * kPixelBytes<kForm>;
             }
         } else {
-            StepCells<4, kRefract>(span, q, left, damping, refraction, output);
+            StepCells<4, kRefract, kForm, kLit>(span, q, left, damping, refraction, output,
+                                                changes);
             q += 4;
             if constexpr (kRefract) {
-                output += 8;
+                output += 4 * kPixelBytes<kForm>;
             }
         }
+    }
+}
+
+// A kernel's routine over a whole span: heights alone, or heights and output in one form, lit or
+// not.
+template <bool kRefract, PassForm kForm, bool kLit>
+TARNWICK_SSE2_INLINE void SweepSpanCells(const SweepSpan& span) {
+    SpanChanges changes;
+    SweepCells<kRefract, kForm, kLit>(span, span.first, span.first + span.count, span.output,
+                                      changes);
+    if constexpr (kRefract && kForm == PassForm::kXrgb) {
+        changes.AddTo(span);
     }
 }
 

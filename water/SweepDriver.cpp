@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "water/PassOutput.h"
 #include "water/SweepSpan.h"
 #include "water/WaterArithmetic.h"
 #include "water/WaterField.h"
@@ -11,14 +12,18 @@ namespace water {
 namespace {
 
 std::uint8_t* OutputPixel(const WaterPass& pass, std::int32_t column, std::int32_t row) {
+    if (pass.Form() == PassForm::kXrgb) {
+        return XrgbPixel(pass, column, row);
+    }
     const std::int64_t offset = (std::int64_t{pass.outY} + (row - pass.y0)) * pass.outStride +
                                 2 * (std::int64_t{pass.outX} + (column - pass.x0));
     return reinterpret_cast<std::uint8_t*>(pass.output) + offset;
 }
 
+// The RGB565 form's plain pixels; the 32-bit form has drawn its own before the sweep.
 void CopyBackground(const WaterField& field, const WaterPass& pass, std::int32_t row,
                     std::int32_t firstColumn, std::int32_t endColumn) {
-    if (endColumn > firstColumn) {
+    if (pass.Form() == PassForm::kRgb565 && endColumn > firstColumn) {
         std::memcpy(OutputPixel(pass, firstColumn, row),
                     pass.background + std::int64_t{row} * field.width + firstColumn,
                     2 * static_cast<std::size_t>(endColumn - firstColumn));
@@ -39,10 +44,11 @@ void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutine
     const std::int32_t sweepFirstRow = std::max(pass.firstRow, 1);
     const std::int32_t sweepEndRow = std::min(pass.endRow, field.height - 1);
     const std::int32_t sweepEnd = width * std::max(sweepEndRow, sweepFirstRow);
-    // Groups are refracted when their first column lies in x0 .. x0 + w - 4; the region's other
-    // columns (at most 3 on either side) keep the plain background.
-    const std::int32_t refractFirst = (pass.x0 + 3) & ~3;
-    const std::int32_t refractEnd = std::max(refractFirst, ((pass.x0 + pass.w - 4) & ~3) + 4);
+    const ColumnSpan refracted = RefractedColumns(pass);
+    const std::int32_t refractFirst = refracted.first;
+    const std::int32_t refractEnd = refracted.end;
+    void (*const stepAndRefract)(const SweepSpan&) =
+        routines.stepAndRefract[FormIndex(pass.Form())][field.lightOnWater ? 1 : 0];
 
     SweepSpan span{};
     span.current = field.current;
@@ -52,6 +58,11 @@ void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutine
     span.refractionCount = LaneShiftCount(field.refractionShift);
     span.background = pass.background;
     span.cellCount = field.cellCount;
+    span.xrgbBackground = pass.xrgbBackground;
+    span.noteColumn = OutputColumn(pass, refractFirst);
+    if (pass.Form() == PassForm::kXrgb) {
+        DrawPlainXrgb(field, pass);
+    }
     // The first cell of the sweep has 0 for its left neighbour; every other cell the one before.
     auto run = [&](void (*routine)(const SweepSpan&), std::int32_t first, std::int32_t end) {
         if (end > first) {
@@ -75,7 +86,8 @@ void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutine
         CopyBackground(field, pass, row, pass.x0, refractFirst);
         CopyBackground(field, pass, row, refractEnd, pass.x0 + pass.w);
         span.output = OutputPixel(pass, refractFirst, row);
-        run(routines.stepAndRefract, rowStart + refractFirst, rowStart + refractEnd);
+        span.note = pass.rowChanges != nullptr ? pass.rowChanges + (row - pass.y0) : nullptr;
+        run(stepAndRefract, rowStart + refractFirst, rowStart + refractEnd);
         pending = rowStart + refractEnd;
     }
     run(routines.stepHeights, pending, sweepEnd);

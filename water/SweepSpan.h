@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "water/PassOutput.h"
+#include "water/WaterKernel.h"
+
 struct WaterField;
-struct WaterPass;
 
 namespace water {
 
@@ -20,17 +22,66 @@ struct SweepSpan {
     std::int16_t firstLeft;     // left neighbour of the first cell
     std::int32_t dampingCount;  // 0 to 15
     std::int32_t refractionCount;
-    // Used only by the refracting routine; the span then lies inside one row of the region.
+    // Used only by the refracting routines; the span then lies inside one row of the region.
     const std::uint16_t* background;
     std::int32_t cellCount;  // of the field
-    std::uint8_t* output;    // output pixel of the first cell; each cell writes the next 2 bytes
+    // Output pixel of the first cell; each cell writes the next 2 bytes (RGB565) or 4 (XRGB).
+    std::uint8_t* output;
+    // The 32-bit form's: the expanded background, and the note of the span's output row, which
+    // the routine widens by the output columns it changes (noteColumn is the first cell's).
+    const std::uint32_t* xrgbBackground;
+    RowChange* note;
+    std::int32_t noteColumn;
 };
 
 struct SweepRoutines {
     void (*stepHeights)(const SweepSpan& span);
-    // Steps the heights and writes every output pixel of the span: the background pixel its
-    // displacement selects when that lies inside the buffer, its own background pixel otherwise.
-    void (*stepAndRefract)(const SweepSpan& span);
+    // Steps the heights and writes every output pixel of the span, in each form of the pass
+    // ([form][lit]): the background pixel its displacement selects when that lies inside the
+    // buffer, its own background pixel otherwise; lit, that pixel under the cell's shade.
+    void (*stepAndRefract[2][2])(const SweepSpan& span);
+};
+
+// The routines of a kernel whose sweep is the member template Kernel::Sweep<kRefract, kForm,
+// kLit>: every form of the pass from one template.
+template <typename Kernel>
+constexpr SweepRoutines RoutinesOf() {
+    return SweepRoutines{Kernel::template Sweep<false, PassForm::kRgb565, false>,
+                         {{Kernel::template Sweep<true, PassForm::kRgb565, false>,
+                           Kernel::template Sweep<true, PassForm::kRgb565, true>},
+                          {Kernel::template Sweep<true, PassForm::kXrgb, false>,
+                           Kernel::template Sweep<true, PassForm::kXrgb, true>}}};
+}
+
+inline constexpr int FormIndex(PassForm form) {
+    return form == PassForm::kXrgb ? 1 : 0;
+}
+
+// Bytes of one output pixel in a form.
+template <PassForm kForm>
+constexpr int kPixelBytes = kForm == PassForm::kXrgb ? 4 : 2;
+
+// The cells of a span whose 32-bit pixel changed, gathered in registers while the span is swept
+// and added to its row's note at the end.
+struct SpanChanges {
+    std::int32_t first = -1;  // cell of the span
+    std::int32_t end = 0;
+
+    // changed holds one bit per cell from cell at on.
+    void Add(std::uint32_t changed, std::int32_t at) {
+        if (changed == 0) {
+            return;
+        }
+        if (first < 0) {
+            first = at + __builtin_ctz(changed);
+        }
+        end = at + 32 - __builtin_clz(changed);
+    }
+    void AddTo(const SweepSpan& span) const {
+        if (first >= 0) {
+            NoteChanges(*span.note, span.noteColumn + first, span.noteColumn + end);
+        }
+    }
 };
 
 // Rows wider than this do not fit a displacement's row term in the kernels' 16-bit multiplier.

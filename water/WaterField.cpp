@@ -47,6 +47,7 @@ bool WaterField::Init(std::int32_t newWidth, std::int32_t newHeight, void* first
     lastRowOffset = newHeight > 0 ? rowBytes * (newHeight - 1) : 0;
     dampingShift = 5;
     refractionShift = 3;
+    lightOnWater = false;
     current = static_cast<std::int16_t*>(firstBuffer);
     previous = static_cast<std::int16_t*>(secondBuffer);
     if (bytes > 0) {
@@ -95,17 +96,52 @@ bool WaterField::StepAndRefractWith(const WaterKernel& kernel, const std::uint16
                                     std::int32_t x0, std::int32_t y0, std::int32_t w,
                                     std::int32_t h, std::uint16_t* output, std::int32_t outX,
                                     std::int32_t outY, std::int32_t outStride, WorkerPool* pool) {
-    if (!CanStep() || background == nullptr || output == nullptr) {
+    if (output == nullptr) {
+        return false;
+    }
+    return RunPass(kernel,
+                   WaterPass{background, x0, y0, w, h, output, outX, outY, outStride, 0, height},
+                   pool);
+}
+
+bool WaterField::StepAndRefractXrgb(const std::uint16_t* background, std::int32_t x0,
+                                    std::int32_t y0, std::int32_t w, std::int32_t h,
+                                    const XrgbTarget& target, WorkerPool* pool) {
+    return StepAndRefractXrgbWith(DispatchedWaterKernel(), background, x0, y0, w, h, target, pool);
+}
+
+bool WaterField::StepAndRefractXrgbWith(const WaterKernel& kernel, const std::uint16_t* background,
+                                        std::int32_t x0, std::int32_t y0, std::int32_t w,
+                                        std::int32_t h, const XrgbTarget& target,
+                                        WorkerPool* pool) {
+    if (target.background == nullptr || target.output == nullptr || target.rowChanges == nullptr) {
+        return false;
+    }
+    WaterPass pass{background, x0, y0, w, h, nullptr, target.outX, target.outY, 0, 0, height};
+    pass.xrgbBackground = target.background;
+    pass.xrgbOutput = target.output;
+    pass.xrgbStride = target.outStride;
+    pass.rowChanges = target.rowChanges;
+    // Each pixel is written once and noted against what it held: rows that share bytes would
+    // make both meaningless.
+    if (OutputRowsOverlap(pass)) {
+        return false;
+    }
+    return RunPass(kernel, pass, pool);
+}
+
+bool WaterField::RunPass(const WaterKernel& kernel, const WaterPass& pass, WorkerPool* pool) {
+    if (!CanStep() || pass.background == nullptr) {
         return false;
     }
     // The region must be whole groups of cells inside the field, or the copy and the sweep
     // would read outside the background.
-    const bool regionInside = x0 >= 0 && y0 >= 0 && w >= 4 && w % 4 == 0 && h >= 1 &&
-                              std::int64_t{x0} + w <= width && std::int64_t{y0} + h <= height;
+    const bool regionInside = pass.x0 >= 0 && pass.y0 >= 0 && pass.w >= 4 && pass.w % 4 == 0 &&
+                              pass.h >= 1 && std::int64_t{pass.x0} + pass.w <= width &&
+                              std::int64_t{pass.y0} + pass.h <= height;
     if (!regionInside) {
         return false;
     }
-    const WaterPass pass{background, x0, y0, w, h, output, outX, outY, outStride, 0, height};
     // Output rows that share bytes need the one order of a single sweep.
     if (pool != nullptr && pool->Threads() > 1 && !OutputRowsOverlap(pass)) {
         BandedPass banded{&kernel, this, pass};

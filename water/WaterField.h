@@ -5,7 +5,19 @@
 #include <cstdint>
 
 class WorkerPool;
+struct RowChange;
 struct WaterKernel;
+struct WaterPass;
+
+// Where the 32-bit form of the pass draws: the display's own pixels, 0x00RRGGBB.
+struct XrgbTarget {
+    const std::uint32_t* background;  // the background expanded pixel by pixel, field layout
+    std::uint32_t* output;
+    std::int32_t outX;
+    std::int32_t outY;
+    std::int32_t outStride;  // bytes per output row
+    RowChange* rowChanges;   // h notes, one per region row
+};
 
 struct WaterField {
     std::int16_t* current = nullptr;   // present heights: drops land here, slopes come from here
@@ -20,6 +32,8 @@ struct WaterField {
     // Shift counts as the pass uses them: 64-bit, sign-extended; outside 0..15 they act as 15.
     std::int64_t dampingShift = 5;
     std::int64_t refractionShift = 3;
+    // Light on the water (LitPixel): the pass shades each refracted pixel by its slopes.
+    bool lightOnWater = false;
 
     // Sets the field up over two caller-owned buffers of width * height cells each and zeroes
     // both. False, with nothing changed, when width is not a multiple of 4, a size is negative,
@@ -27,6 +41,7 @@ struct WaterField {
     bool Init(std::int32_t newWidth, std::int32_t newHeight, void* firstBuffer, void* secondBuffer);
     void SetDampingShift(std::int32_t value) { dampingShift = value; }
     void SetRefractionShift(std::int32_t value) { refractionShift = value; }
+    void SetLightOnWater(bool on) { lightOnWater = on; }
 
     // Writes the low 16 bits of weight into every cell of current strictly inside the disc,
     // skipping columns outside the field and rows 0 and height - 1.
@@ -44,7 +59,8 @@ struct WaterField {
     // row); field cell (c, r) lands on output pixel (outX - x0 + c, outY - y0 + r). False, with
     // nothing touched, when the field cannot step, a picture is missing, or the region is not a
     // whole number of 4-cell groups inside the field. With a pool, its threads share the rows in
-    // bands; the result is the same byte for byte.
+    // bands; the result is the same byte for byte. With lightOnWater each refracted pixel is
+    // shown under its cell's shade (LitPixel in water/WaterArithmetic.h).
     bool StepAndRefract(const std::uint16_t* background, std::int32_t x0, std::int32_t y0,
                         std::int32_t w, std::int32_t h, std::uint16_t* output, std::int32_t outX,
                         std::int32_t outY, std::int32_t outStride, WorkerPool* pool = nullptr);
@@ -53,6 +69,22 @@ struct WaterField {
                             std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h,
                             std::uint16_t* output, std::int32_t outX, std::int32_t outY,
                             std::int32_t outStride, WorkerPool* pool = nullptr);
+
+    // The same step drawn in the display's 32-bit pixels: each pixel of the region written
+    // once, as XrgbFromRgb565 of the pixel that StepAndRefract would leave in an RGB565 output,
+    // and target.rowChanges[r - y0] set to the output columns of region row r whose pixel it
+    // changed. Also false, with nothing touched, when a target's picture or its notes are
+    // missing or two output rows share bytes.
+    bool StepAndRefractXrgb(const std::uint16_t* background, std::int32_t x0, std::int32_t y0,
+                            std::int32_t w, std::int32_t h, const XrgbTarget& target,
+                            WorkerPool* pool = nullptr);
+    bool StepAndRefractXrgbWith(const WaterKernel& kernel, const std::uint16_t* background,
+                                std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h,
+                                const XrgbTarget& target, WorkerPool* pool = nullptr);
+
+  private:
+    // Checks the region, runs the kernel (in bands on the pool's threads) and swaps.
+    bool RunPass(const WaterKernel& kernel, const WaterPass& pass, WorkerPool* pool);
 };
 
 // The one field of the process, used by the session's start-up, drop tick and frame tick.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "water/PassOutput.h"
 #include "water/WaterArithmetic.h"
 #include "water/WaterField.h"
 #include "water/WaterKernel.h"
@@ -12,8 +13,8 @@ namespace {
 
 // Output addresses are formed as byte offsets from the output pointer: the stride need not be
 // a multiple of 2, and the first row of the sweep may lie outside the output.
-void StorePixel(std::uint16_t* output, std::int64_t byteOffset, std::uint16_t pixel) {
-    std::memcpy(reinterpret_cast<std::uint8_t*>(output) + byteOffset, &pixel, sizeof pixel);
+void StorePixel(std::uint8_t* output, std::int64_t byteOffset, std::uint16_t pixel) {
+    std::memcpy(output + byteOffset, &pixel, sizeof pixel);
 }
 
 void CopyBackground(const WaterField& field, const WaterPass& pass) {
@@ -47,7 +48,17 @@ std::int16_t NeighbourSum(std::int32_t k, std::int16_t up, std::int16_t down, st
     return sum;
 }
 
+// The 32-bit form writes every refracted cell once, displaced or plain, and converts nothing:
+// the expanded background holds each pixel as the platform would show the RGB565 one. With
+// kLit each refracted cell shows its RGB565 pixel under the cell's shade (LitPixel), written
+// whether displaced or not, and the 32-bit form expands that pixel.
+template <PassForm kForm, bool kLit>
 void Sweep(const WaterField& field, const WaterPass& pass) {
+    constexpr std::int32_t kBytes = kForm == PassForm::kXrgb ? 4 : 2;
+    const std::int64_t stride = kForm == PassForm::kXrgb ? pass.xrgbStride : pass.outStride;
+    std::uint8_t* const output = kForm == PassForm::kXrgb
+                                     ? reinterpret_cast<std::uint8_t*>(pass.xrgbOutput)
+                                     : reinterpret_cast<std::uint8_t*>(pass.output);
     const std::int16_t* const current = field.current;
     std::int16_t* const previous = field.previous;
     const std::int32_t width = field.width;
@@ -60,9 +71,9 @@ void Sweep(const WaterField& field, const WaterPass& pass) {
     // The band's swept rows, from row 1 to row height - 2 at most.
     std::int32_t row = std::max(pass.firstRow, 1);
     const std::int32_t endRow = std::min(pass.endRow, field.height - 1);
-    // Output pixel of field cell (0, row); it follows the sweep 2 bytes per cell.
-    std::int64_t outOffset = (std::int64_t{pass.outY} - pass.y0 + row) * pass.outStride +
-                             2 * (std::int64_t{pass.outX} - pass.x0);
+    // Output pixel of field cell (0, row); it follows the sweep kBytes per cell.
+    std::int64_t outOffset = (std::int64_t{pass.outY} - pass.y0 + row) * stride +
+                             kBytes * (std::int64_t{pass.outX} - pass.x0);
     std::int32_t column = 0;
     for (std::int32_t p = row * width; p <= width * endRow - 4; p += 4) {
         const bool inRegion =
@@ -83,29 +94,57 @@ void Sweep(const WaterField& field, const WaterPass& pass) {
             }
             const std::int32_t dy = ShiftRight(SubSat(up, down), refraction);
             const std::int32_t dx = ShiftRight(SubSat(left, right), refraction);
-            if (dy == 0 && (dx == 0 || dx == 1)) {
-                continue;
-            }
-            // dx becomes a byte offset with its lowest bit cleared: half of dx, rounded down,
-            // in pixels.
+            // Where the displacement is zero or its source lies outside the buffer, the plain
+            // background pixel stands. dx becomes a byte offset with its lowest bit cleared:
+            // half of dx, rounded down, in pixels.
             const std::int64_t source = q + std::int64_t{dy} * width + (dx & ~1) / 2;
-            if (source >= 0 && source < cellCount) {
-                StorePixel(pass.output, outOffset + 2 * k, pass.background[source]);
+            const bool displaced =
+                !(dy == 0 && (dx == 0 || dx == 1)) && source >= 0 && source < cellCount;
+            const std::int64_t shown = displaced ? source : q;
+            if constexpr (kLit) {
+                const std::uint16_t pixel = LitPixel(
+                    pass.background[shown],
+                    LightShade(static_cast<std::int16_t>(dy), static_cast<std::int16_t>(dx)));
+                if constexpr (kForm == PassForm::kXrgb) {
+                    PutXrgb(output + outOffset + 4 * k, XrgbFromRgb565(pixel),
+                            pass.rowChanges[row - pass.y0], OutputColumn(pass, column + k));
+                } else {
+                    StorePixel(output, outOffset + 2 * k, pixel);
+                }
+            } else if constexpr (kForm == PassForm::kXrgb) {
+                PutXrgb(output + outOffset + 4 * k, pass.xrgbBackground[shown],
+                        pass.rowChanges[row - pass.y0], OutputColumn(pass, column + k));
+            } else if (displaced) {
+                StorePixel(output, outOffset + 2 * k, pass.background[source]);
             }
         }
-        outOffset += 8;
+        outOffset += 4 * kBytes;
         column += 4;
         if (column == width) {
-            outOffset += pass.outStride - 2 * std::int64_t{width};
+            outOffset += stride - kBytes * std::int64_t{width};
             column = 0;
             ++row;
         }
     }
 }
 
+template <bool kLit>
+void Run(const WaterField& field, const WaterPass& pass) {
+    if (pass.Form() == PassForm::kXrgb) {
+        DrawPlainXrgb(field, pass);
+        Sweep<PassForm::kXrgb, kLit>(field, pass);
+    } else {
+        CopyBackground(field, pass);
+        Sweep<PassForm::kRgb565, kLit>(field, pass);
+    }
+}
+
 void RunReference(const WaterField& field, const WaterPass& pass) {
-    CopyBackground(field, pass);
-    Sweep(field, pass);
+    if (field.lightOnWater) {
+        Run<true>(field, pass);
+    } else {
+        Run<false>(field, pass);
+    }
 }
 
 bool AlwaysSupported() {

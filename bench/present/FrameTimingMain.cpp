@@ -27,36 +27,43 @@ int main(int argc, char** argv) {
         const std::string sizeName = presentbench::SizeName(size);
         std::unique_ptr<presentbench::FrameScene> scene;
         for (std::int32_t threads : presentbench::kThreadCounts) {
-            const std::string name =
-                "frame+conversion/threads:" + std::to_string(threads) + "/" + sizeName;
-            if (!bench::Wanted(name, argc, argv)) {
-                continue;
-            }
-            WorkerPool pool;
-            if (!pool.Start(threads)) {
-                std::printf("%-40s no threads\n", name.c_str());
-                continue;
-            }
-            if (!scene) {
-                scene = std::make_unique<presentbench::FrameScene>(size, &pool);
+            for (int way = 0; way < 2; ++way) {
+                const std::string name = std::string(presentbench::kFrameWays[way]) +
+                                         "/threads:" + std::to_string(threads) + "/" + sizeName;
+                if (!bench::Wanted(name, argc, argv)) {
+                    continue;
+                }
+                WorkerPool pool;
+                if (!pool.Start(threads)) {
+                    std::printf("%-40s no threads\n", name.c_str());
+                    continue;
+                }
+                if (!scene) {
+                    scene = std::make_unique<presentbench::FrameScene>(size, &pool);
+                }
                 if (!scene->Ready()) {
                     std::printf("%-40s no memory\n", name.c_str());
-                    break;
+                    continue;
                 }
+                std::vector<double> frames;
+                double total = 0.0;
+                while (frames.size() < kMinimumFrames || total < kMinimumSeconds) {
+                    const Clock::time_point start = Clock::now();
+                    if (way == 1) {
+                        scene->FusedFrame(&pool);
+                    } else {
+                        scene->Frame(true, &pool);
+                    }
+                    const double seconds =
+                        std::chrono::duration<double>(Clock::now() - start).count();
+                    frames.push_back(seconds);
+                    total += seconds;
+                }
+                std::sort(frames.begin(), frames.end());
+                std::printf("%-40s %8.2f ms a frame (median of %d)\n", name.c_str(),
+                            1e3 * frames[frames.size() / 2], static_cast<int>(frames.size()));
+                std::fflush(stdout);
             }
-            std::vector<double> frames;
-            double total = 0.0;
-            while (frames.size() < kMinimumFrames || total < kMinimumSeconds) {
-                const Clock::time_point start = Clock::now();
-                scene->Frame(true, &pool);
-                const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-                frames.push_back(seconds);
-                total += seconds;
-            }
-            std::sort(frames.begin(), frames.end());
-            std::printf("%-40s %8.2f ms a frame (median of %d)\n", name.c_str(),
-                        1e3 * frames[frames.size() / 2], static_cast<int>(frames.size()));
-            std::fflush(stdout);
         }
     }
     return 0;

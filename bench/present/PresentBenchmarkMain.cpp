@@ -44,11 +44,16 @@ void PerPixel(benchmark::State& state, const FrameScene& scene) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void WholeFrame(benchmark::State& state, Size size, bool convert, std::int32_t threads) {
+// way: 0 the RGB565 pass and (with convert) the conversion, 1 the fused pass.
+void WholeFrame(benchmark::State& state, Size size, int way, bool convert, std::int32_t threads) {
     FrameScene& scene = SceneFor(size);
     WorkerPool& pool = PoolOf(threads);
     for (auto _ : state) {
-        scene.Frame(convert, &pool);
+        if (way == 1) {
+            scene.FusedFrame(&pool);
+        } else {
+            scene.Frame(convert, &pool);
+        }
         benchmark::ClobberMemory();
     }
     PerPixel(state, scene);
@@ -72,13 +77,17 @@ void ConversionAlone(benchmark::State& state, Size size, const ConversionKernel*
 int main(int argc, char** argv) {
     for (Size size : presentbench::kSizes) {
         for (std::int32_t threads : presentbench::kThreadCounts) {
-            benchmark::RegisterBenchmark(
-                Name("frame+conversion/threads:" + std::to_string(threads), size).c_str(),
-                WholeFrame, size, true, threads)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            for (int way = 0; way < 2; ++way) {
+                benchmark::RegisterBenchmark(Name(std::string(presentbench::kFrameWays[way]) +
+                                                      "/threads:" + std::to_string(threads),
+                                                  size)
+                                                 .c_str(),
+                                             WholeFrame, size, way, true, threads)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
         }
-        benchmark::RegisterBenchmark(Name("frame", size).c_str(), WholeFrame, size, false, 1)
+        benchmark::RegisterBenchmark(Name("frame", size).c_str(), WholeFrame, size, 0, false, 1)
             ->Unit(benchmark::kMillisecond);
         for (std::int32_t i = 0; i < ConversionKernelCount(); ++i) {
             const ConversionKernel& kernel = ConversionKernelAt(i);

@@ -39,7 +39,8 @@ void CountCells(benchmark::State& state, const Scene& scene) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void StreamBody(benchmark::State& state, FieldSize size, FieldKind kind, const WaterKernel*) {
+void StreamBody(benchmark::State& state, FieldSize size, FieldKind kind, const WaterKernel*,
+                waterbench::PassWay) {
     Scene& scene = SceneFor(size, kind);
     for (auto _ : state) {
         scene.Stream();
@@ -50,7 +51,8 @@ void StreamBody(benchmark::State& state, FieldSize size, FieldKind kind, const W
 
 // Each iteration streams the scene's bytes, puts its water back and times one pass; the pass's
 // time is the iteration's, and its ratio to the stream's goes into the counter x_stream.
-void PassBody(benchmark::State& state, FieldSize size, FieldKind kind, const WaterKernel* kernel) {
+void PassBody(benchmark::State& state, FieldSize size, FieldKind kind, const WaterKernel* kernel,
+              waterbench::PassWay way) {
     Scene& scene = SceneFor(size, kind);
     double streamSeconds = 0.0;
     double passSeconds = 0.0;
@@ -61,7 +63,7 @@ void PassBody(benchmark::State& state, FieldSize size, FieldKind kind, const Wat
         const Clock::time_point streamEnd = Clock::now();
         scene.Restore();
         const Clock::time_point passStart = Clock::now();
-        scene.Pass(*kernel);
+        scene.Pass(*kernel, way.form, way.lit);
         benchmark::ClobberMemory();
         const double pass = Seconds(passStart, Clock::now());
         streamSeconds += Seconds(streamStart, streamEnd);
@@ -111,10 +113,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 void Register(RatioReporter& reporter, const std::string& name, const Figure& figure,
-              FieldSize size, FieldKind kind, const WaterKernel* kernel) {
+              FieldSize size, FieldKind kind, const WaterKernel* kernel,
+              waterbench::PassWay way = {PassForm::kRgb565, false}) {
     reporter.Expect(name, figure, std::int64_t{size.width} * size.height);
     benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(
-        name.c_str(), kernel != nullptr ? PassBody : StreamBody, size, kind, kernel);
+        name.c_str(), kernel != nullptr ? PassBody : StreamBody, size, kind, kernel, way);
     if (kernel != nullptr) {
         registered->UseManualTime();
     }
@@ -136,10 +139,12 @@ int main(int argc, char** argv) {
             const std::string field = waterbench::FieldName(kind);
             for (std::int32_t i = 0; i < WaterKernelCount(); ++i) {
                 const WaterKernel& kernel = WaterKernelAt(i);
-                if (kernel.isSupported()) {
-                    Register(reporter,
-                             std::string("pass/") + kernel.name + "/" + sizeName + "/" + field,
-                             Figure{kernel.name, sizeName, field, 0.0, 0.0}, size, kind, &kernel);
+                for (const waterbench::PassWay& way : waterbench::kPassWays) {
+                    if (kernel.isSupported()) {
+                        const std::string pass = waterbench::PassName(kernel, way);
+                        Register(reporter, "pass/" + pass + "/" + sizeName + "/" + field,
+                                 Figure{pass, sizeName, field, 0.0, 0.0}, size, kind, &kernel, way);
+                    }
                 }
             }
         }

@@ -74,10 +74,15 @@ Scene::Scene(FieldSize size, FieldKind kind)
       savedCurrent_(cells_),
       savedPrevious_(cells_),
       background_(cells_),
-      output_(cells_) {
+      output_(cells_),
+      xrgbBackground_(cells_),
+      xrgbOutput_(cells_),
+      notes_(static_cast<std::size_t>(size.height)) {
     Draws draws;
     for (std::size_t i = 0; i < cells_; ++i) {
         background_.data()[i] = static_cast<std::uint16_t>(draws.Next() * 2 + (draws.Next() & 1));
+        xrgbBackground_.data()[i] = XrgbFromRgb565(background_.data()[i]);
+        xrgbOutput_.data()[i] = 0;
     }
     field_.Init(size.width, size.height, first_.data(), second_.data());
     field_.SetDampingShift(4);
@@ -111,9 +116,22 @@ void Scene::Restore() {
     std::memcpy(field_.previous, savedPrevious_.data(), cells_ * 2);
 }
 
-void Scene::Pass(const WaterKernel& kernel) {
+void Scene::Pass(const WaterKernel& kernel, PassForm form, bool lit) {
+    field_.SetLightOnWater(lit);
+    if (form == PassForm::kXrgb) {
+        const XrgbTarget target{xrgbBackground_.data(), xrgbOutput_.data(), 0, 0,
+                                4 * size_.width,        notes_.data()};
+        field_.StepAndRefractXrgbWith(kernel, background_.data(), 0, 0, size_.width, size_.height,
+                                      target);
+        return;
+    }
     field_.StepAndRefractWith(kernel, background_.data(), 0, 0, size_.width, size_.height,
                               output_.data(), 0, 0, 2 * size_.width);
+}
+
+std::string PassName(const WaterKernel& kernel, PassWay way) {
+    return std::string(kernel.name) + (way.form == PassForm::kXrgb ? "+xrgb" : "") +
+           (way.lit ? "+lit" : "");
 }
 
 void Scene::Stream() {
@@ -135,7 +153,7 @@ void PrintRatios(const std::vector<Figure>& figures) {
         "\nWater pass, ns per cell (dispatched kernel: %s); x stream: the pass's time over "
         "the time to stream its bytes, measured in alternation\n",
         dispatched.c_str());
-    std::printf("%-10s %-7s %-10s %9s %9s %11s\n", "size", "field", "kernel", "ns/cell", "x stream",
+    std::printf("%-10s %-7s %-14s %9s %9s %11s\n", "size", "field", "kernel", "ns/cell", "x stream",
                 "ref/kernel");
     for (FieldSize size : kFieldSizes) {
         const std::string sizeName = SizeName(size);
@@ -145,9 +163,10 @@ void PrintRatios(const std::vector<Figure>& figures) {
         }
         for (FieldKind kind : kFieldKinds) {
             const Figure* reference = find("reference", sizeName, FieldName(kind));
-            for (std::int32_t i = 0; i < WaterKernelCount(); ++i) {
-                if (const Figure* f = find(WaterKernelAt(i).name, sizeName, FieldName(kind))) {
-                    std::printf("%-10s %-7s %-10s %9.3f %9.2f %11.2f\n", sizeName.c_str(),
+            for (std::int32_t i = 0; i < WaterKernelCount() * 4; ++i) {
+                const std::string name = PassName(WaterKernelAt(i / 4), kPassWays[i % 4]);
+                if (const Figure* f = find(name, sizeName, FieldName(kind))) {
+                    std::printf("%-10s %-7s %-14s %9.3f %9.2f %11.2f\n", sizeName.c_str(),
                                 FieldName(kind), f->kernel.c_str(), f->nsPerCell, f->overStream,
                                 reference != nullptr ? reference->nsPerCell / f->nsPerCell : 0.0);
                 }
@@ -159,6 +178,16 @@ void PrintRatios(const std::vector<Figure>& figures) {
         const std::string sizeName = SizeName(size);
         const Figure* flat = find(dispatched, sizeName, "flat");
         const Figure* rain = find(dispatched, sizeName, "rain");
+        // Light on the water, in each form, over the unlit pass of that form.
+        for (const char* form : {"", "+xrgb"}) {
+            const Figure* unlit = find(dispatched + form, sizeName, "rain");
+            const Figure* lit = find(dispatched + form + "+lit", sizeName, "rain");
+            if (unlit != nullptr && lit != nullptr) {
+                const double ratio = lit->nsPerCell / unlit->nsPerCell;
+                std::printf("%-10s rain, lit%s %.2fx unlit (<= 1.3: %s)\n", sizeName.c_str(), form,
+                            ratio, ratio <= 1.3 ? "met" : "MISSED");
+            }
+        }
         const Figure* reference = find("reference", sizeName, "rain");
         if (flat == nullptr || rain == nullptr || reference == nullptr) {
             std::printf("%-10s not measured\n", sizeName.c_str());

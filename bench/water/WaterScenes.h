@@ -52,7 +52,9 @@ class Scene {
     std::int64_t Cells() const { return std::int64_t{size_.width} * size_.height; }
 
     void Restore();
-    void Pass(const WaterKernel& kernel);
+    // The pass in one form: into the RGB565 output, or into a 32-bit one with its notes; lit or
+    // not.
+    void Pass(const WaterKernel& kernel, PassForm form = PassForm::kRgb565, bool lit = false);
     // Reads background, current and previous and writes previous and output, 16 bytes at a time:
     // the memory traffic of a pass with no work in it.
     void Stream();
@@ -67,8 +69,23 @@ class Scene {
     AlignedCells<std::int16_t> savedPrevious_;
     AlignedCells<std::uint16_t> background_;
     AlignedCells<std::uint16_t> output_;
+    AlignedCells<std::uint32_t> xrgbBackground_;
+    AlignedCells<std::uint32_t> xrgbOutput_;
+    std::vector<RowChange> notes_;
     WaterField field_;
 };
+
+// The ways a kernel's pass is measured, and their names in the figures: "avx2", "avx2+xrgb",
+// "avx2+lit", "avx2+xrgb+lit".
+struct PassWay {
+    PassForm form;
+    bool lit;
+};
+constexpr PassWay kPassWays[] = {{PassForm::kRgb565, false},
+                                 {PassForm::kXrgb, false},
+                                 {PassForm::kRgb565, true},
+                                 {PassForm::kXrgb, true}};
+std::string PassName(const WaterKernel& kernel, PassWay way);
 
 // One measured figure: a kernel's pass, or "stream", on a size and field (the stream on "any").
 // A pass also carries its time over the time of a stream of the same scene's bytes, measured in

@@ -94,18 +94,20 @@ int main(int argc, char** argv) {
                             timing.nsPerCell);
                 std::fflush(stdout);
             }
-            for (std::int32_t i = 0; i < WaterKernelCount(); ++i) {
-                const WaterKernel& kernel = WaterKernelAt(i);
-                const std::string name =
-                    std::string("pass/") + kernel.name + "/" + sizeName + "/" + field;
+            for (std::int32_t i = 0; i < WaterKernelCount() * 4; ++i) {
+                const WaterKernel& kernel = WaterKernelAt(i / 4);
+                const waterbench::PassWay way = waterbench::kPassWays[i % 4];
+                const std::string pass = waterbench::PassName(kernel, way);
+                const std::string name = "pass/" + pass + "/" + sizeName + "/" + field;
                 if (!kernel.isSupported() || !bench::Wanted(name, argc, argv)) {
                     continue;
                 }
                 Scene& current = sceneNow();
                 const Timing timing = Measure(
-                    current, true, [&] { current.Restore(); }, [&] { current.Pass(kernel); });
+                    current, true, [&] { current.Restore(); },
+                    [&] { current.Pass(kernel, way.form, way.lit); });
                 figures.push_back(
-                    Figure{kernel.name, sizeName, field, timing.nsPerCell, timing.overStream});
+                    Figure{pass, sizeName, field, timing.nsPerCell, timing.overStream});
                 std::printf("%-32s %8.3f ns/cell %6.2fx stream\n", name.c_str(), timing.nsPerCell,
                             timing.overStream);
                 std::fflush(stdout);

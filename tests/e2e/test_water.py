@@ -69,6 +69,30 @@ class Water(SaverTestCase):
             self.assertGreater(harness.same_fraction(shot, plain), 0.5,
                                'frame %d no longer shows the picture' % i)
 
+    def test_light_on_the_water_shows_highlights_and_shade_over_a_grey_picture(self):
+        # Refraction alone moves grey over grey: every frame shows the picture's two greys (a
+        # picture of one colour would be passed over for another source). Lit, the slopes show.
+        greys = (0x8410, 0x8430)
+        grey = os.path.join(self.folder, 'grey.bmp')
+        harness.write_bmp(grey, 683, 384,
+                          lambda column, row: greys[1] if column < 4 and row < 4 else greys[0])
+        harness.use_picture(grey)
+        harness.run_wine('reg', 'delete', harness.SETTINGS_KEY, '/v', 'Tarnwick Style', '/f',
+                         check=True)
+        levels_of_picture = {sum(harness.expand(word)) for word in greys}
+
+        def levels(shot):
+            return {sum(shot[i:i + 3]) for i in range(0, len(shot), 3)}
+
+        (unlit,) = self.full_screen_frames('water_grey_unlit', 1)
+        low, high = min(levels_of_picture), max(levels_of_picture)
+        self.assertTrue(all(low <= value <= high for value in levels(unlit)), levels(unlit))
+        harness.store('Light On Water', 1)
+        for index, shot in enumerate(self.full_screen_frames('water_grey_lit', 2)):
+            shown = levels(shot)
+            self.assertTrue(any(value > high for value in shown), 'no highlight in %d' % index)
+            self.assertTrue(any(value < low for value in shown), 'no shade in %d' % index)
+
 
 if __name__ == '__main__':
     harness.main()

@@ -13,9 +13,11 @@ namespace rastertest {
 
 class EffectFrames : public SaverSession {
   public:
-    EffectFrames(std::int32_t width, std::int32_t height, std::uint32_t effects, std::uint32_t seed)
+    EffectFrames(std::int32_t width, std::int32_t height, std::uint32_t effects, std::uint32_t seed,
+                 bool lit = false)
         : SaverSession(nullptr) {
         settings.effectMask = effects;
+        settings.lightOnWater = lit ? 1 : 0;
         settings.waveSize = 4;
         settings.waveDepth = 4;
         settings.dropSize = 2;
@@ -41,6 +43,7 @@ class EffectFrames : public SaverSession {
         water.Init(fieldWidth, fieldHeight, waterSurfaceA.pixels, waterSurfaceB.pixels);
         water.SetDampingShift(settings.waveSize);
         water.SetRefractionShift(settings.waveDepth);
+        water.SetLightOnWater(settings.lightOnWater != 0);
         SeedRandom(seed);
         SeedRain();
         SeedRebound();
@@ -52,11 +55,16 @@ class EffectFrames : public SaverSession {
     // One frame: the drop ticks of 50 ms, then the water step into outputSurface (on the pool's
     // threads, when given).
     void Next(WorkerPool* pool = nullptr) {
+        DropTicks();
+        TheWaterField().StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
+                                       outputSurface.Row(0), 0, 0, outputSurface.stride, pool);
+    }
+
+    // The drop ticks of 50 ms alone.
+    void DropTicks() {
         for (int tick = 0; tick < 5; ++tick) {
             DropTick();
         }
-        TheWaterField().StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
-                                       outputSurface.Row(0), 0, 0, outputSurface.stride, pool);
     }
 
   private:

@@ -1,14 +1,18 @@
 // Every kernel against the reference, bit for bit: both buffers and every output byte, over
-// several steps with drops stamped between them.
+// several steps with drops stamped between them; and every kernel's 32-bit form against the
+// reference's RGB565 output converted as the presenter converts it, section and notes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/WorkerPool.h"
+#include "raster/XrgbRaster.h"
+#include "tests/common/raster/EffectFrames.h"
 #include "tests/common/water/WaterTestSupport.h"
 #include "water/WaterField.h"
 #include "water/WaterKernel.h"
@@ -18,17 +22,9 @@ namespace {
 using watertest::FieldFixture;
 using watertest::OutputFixture;
 
-// The kernels held to the reference: all but the reference itself (none on a CPU without SIMD).
-std::vector<std::string> KernelsBesideTheReference() {
-    std::vector<std::string> names = watertest::SupportedKernelNames();
-    names.erase(names.begin());
-    return names;
-}
-
+// The reference among them: its RGB565 form meets itself, its 32-bit form the conversion.
 using KernelExactness = watertest::EveryKernel;
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelExactness, testing::ValuesIn(KernelsBesideTheReference()),
-                         watertest::KernelTestName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KernelExactness);
+WATER_EVERY_KERNEL(KernelExactness);
 
 struct Scene {
     std::int32_t width, height;
@@ -72,16 +68,25 @@ void StampRain(FieldFixture& water, std::uint32_t seed, std::int32_t drops) {
     }
 }
 
-// Runs the scene with the reference and with the kernel (on the pool's threads, when given) for
-// a few steps, stamping the same drops into both between steps, and compares everything after
-// each step.
+std::vector<std::uint32_t> Expanded(const std::vector<std::uint16_t>& pixels) {
+    std::vector<std::uint32_t> expanded(pixels.size());
+    std::transform(pixels.begin(), pixels.end(), expanded.begin(), XrgbFromRgb565);
+    return expanded;
+}
+
+// Runs the scene with the reference and with the kernel in both forms, lit or not (on the pool's
+// threads, when given) for a few steps, stamping the same drops into each between steps, and
+// compares everything after each step. The 32-bit form draws with twice the scene's stride, and
+// refuses rows that overlap.
 void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights heights,
-                           std::uint32_t seed, std::int32_t steps, WorkerPool* pool = nullptr) {
-    SCOPED_TRACE(Describe(s));
+                           std::uint32_t seed, std::int32_t steps, WorkerPool* pool = nullptr,
+                           bool lit = false) {
+    SCOPED_TRACE(Describe(s) + (lit ? " lit" : ""));
     std::mt19937 random(seed);
     FieldFixture reference(s.width, s.height);
     reference.field.SetDampingShift(s.dampingShift);
     reference.field.SetRefractionShift(s.refractionShift);
+    reference.field.SetLightOnWater(lit);
     FillHeights(reference, heights, random);
     FieldFixture tested(reference);
     std::vector<std::uint16_t> background(static_cast<std::size_t>(s.width * s.height));
@@ -91,6 +96,17 @@ void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights he
     OutputFixture referenceOutput(s.outX, s.outY, s.outStride, s.w, s.h);
     OutputFixture testedOutput(s.outX, s.outY, s.outStride, s.w, s.h);
     const std::int32_t drops = std::max(4, s.width * s.height / 2000);
+
+    FieldFixture fused(reference);
+    const std::vector<std::uint32_t> xrgbBackground = Expanded(background);
+    OutputFixture fusedOutput(s.outX, s.outY, 2 * s.outStride, s.w, s.h, 4);
+    watertest::ConvertedFrame converted(s.outX, s.outY, 2 * s.outStride, s.w, s.h);
+    // Notes that say something, so that each one the pass leaves unwritten shows.
+    std::vector<RowChange> notes(static_cast<std::size_t>(s.h), RowChange{3, 900});
+    const XrgbTarget target{
+        xrgbBackground.data(), fusedOutput.XrgbPixels(), s.outX, s.outY, 2 * s.outStride,
+        notes.data()};
+    const bool rowsOverlap = s.h > 1 && std::abs(s.outStride) < 2 * s.w;
 
     for (std::int32_t step = 0; step < steps; ++step) {
         SCOPED_TRACE(step);
@@ -106,9 +122,25 @@ void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights he
         ASSERT_TRUE(reference.PreviousCells() == tested.PreviousCells()) << "previous differs";
         ASSERT_TRUE(referenceOutput.bytes == testedOutput.bytes) << "output differs";
         ASSERT_TRUE(referenceOutput.MarginsIntact());
+
+        const bool drawn = fused.field.StepAndRefractXrgbWith(kernel, background.data(), s.x0, s.y0,
+                                                              s.w, s.h, target, pool);
+        ASSERT_EQ(drawn, !rowsOverlap);
+        if (drawn) {
+            converted.Convert(referenceOutput, s.w, s.h);
+            ASSERT_TRUE(reference.CurrentCells() == fused.CurrentCells()) << "32-bit: current";
+            ASSERT_TRUE(reference.PreviousCells() == fused.PreviousCells()) << "32-bit: previous";
+            ASSERT_TRUE(converted.section.bytes == fusedOutput.bytes) << "32-bit output differs";
+            ASSERT_TRUE(watertest::SameNotes(converted.notes, notes)) << "notes differ";
+        } else {
+            ASSERT_TRUE(std::all_of(fusedOutput.bytes.begin(), fusedOutput.bytes.end(),
+                                    [](std::uint8_t b) { return b == OutputFixture::kSentinel; }));
+        }
+
         const std::uint32_t dropSeed = seed * 31u + static_cast<std::uint32_t>(step);
         StampRain(reference, dropSeed, drops);
         StampRain(tested, dropSeed, drops);
+        StampRain(fused, dropSeed, drops);
     }
 }
 
@@ -140,11 +172,13 @@ TEST_P(KernelExactness, SmallFieldsOfEveryWidthAndHeight) {
     for (std::int32_t width = 4; width <= 64; width += 4) {
         for (std::int32_t height : {3, 4, 5, 6, 9, 17}) {
             for (Heights heights : {Heights::kExtreme, Heights::kModerate, Heights::kRain}) {
-                ExpectSameAsReference(Kernel(),
-                                      WholeField(width, height, shift(random), shift(random)),
-                                      heights, ++seed, 3);
-                if (HasFatalFailure()) {
-                    return;
+                for (bool lit : {false, true}) {
+                    ExpectSameAsReference(Kernel(),
+                                          WholeField(width, height, shift(random), shift(random)),
+                                          heights, ++seed, 3, nullptr, lit);
+                    if (HasFatalFailure()) {
+                        return;
+                    }
                 }
             }
         }
@@ -157,8 +191,8 @@ TEST_P(KernelExactness, EveryPairOfShiftCountsFromMinusOneTo20) {
         for (std::int32_t refraction = -1; refraction <= 20; ++refraction) {
             ++seed;
             ExpectSameAsReference(Kernel(), WholeField(40, 7, damping, refraction),
-                                  (seed & 1) != 0 ? Heights::kExtreme : Heights::kModerate, seed,
-                                  2);
+                                  (seed & 1) != 0 ? Heights::kExtreme : Heights::kModerate, seed, 2,
+                                  nullptr, (seed & 2) != 0);
             if (HasFatalFailure()) {
                 return;
             }
@@ -171,12 +205,14 @@ TEST_P(KernelExactness, RealScreenSizesUnderRain) {
         Scene scene;
         Heights heights;
         std::int32_t steps;
+        bool lit;
     };
-    for (const Case& c : {Case{WholeField(1368, 768, 4, 4), Heights::kRain, 6},
-                          Case{WholeField(1368, 768, 5, 3), Heights::kModerate, 1},
-                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 6},
-                          Case{WholeField(1920, 1080, 8, 2), Heights::kExtreme, 1}}) {
-        ExpectSameAsReference(Kernel(), c.scene, c.heights, 77, c.steps);
+    for (const Case& c : {Case{WholeField(1368, 768, 4, 4), Heights::kRain, 6, false},
+                          Case{WholeField(1368, 768, 5, 3), Heights::kModerate, 1, true},
+                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 6, false},
+                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 4, true},
+                          Case{WholeField(1920, 1080, 8, 2), Heights::kExtreme, 1, false}}) {
+        ExpectSameAsReference(Kernel(), c.scene, c.heights, 77, c.steps, nullptr, c.lit);
         if (HasFatalFailure()) {
             return;
         }
@@ -202,7 +238,8 @@ TEST_P(KernelExactness, RegionsWithinTheFieldDrawnAtOffsetsAndStrides) {
                 break;
         }
         const Heights heights = trial % 3 == 0 ? Heights::kExtreme : Heights::kModerate;
-        ExpectSameAsReference(Kernel(), s, heights, static_cast<std::uint32_t>(5000 + trial), 3);
+        ExpectSameAsReference(Kernel(), s, heights, static_cast<std::uint32_t>(5000 + trial), 3,
+                              nullptr, trial / 2 % 2 != 0);
         if (HasFatalFailure()) {
             return;
         }
@@ -227,9 +264,10 @@ TEST_P(BandedPass, OneToEightThreadsGiveTheSingleThreadResult) {
              {WholeField(4, 3, 4, 4), WholeField(8, 5, 4, 4), WholeField(12, 7, 5, 3),
               WholeField(20, 9, 0, 15), WholeField(44, 13, 4, 4), WholeField(36, 17, 20, -1),
               WholeField(1368, 101, 4, 4)}) {
-            ExpectSameAsReference(
-                Kernel(), scene, scene.width > 100 ? Heights::kRain : Heights::kExtreme,
-                static_cast<std::uint32_t>(threads * 100 + scene.height), 4, &pool);
+            ExpectSameAsReference(Kernel(), scene,
+                                  scene.width > 100 ? Heights::kRain : Heights::kExtreme,
+                                  static_cast<std::uint32_t>(threads * 100 + scene.height), 4,
+                                  &pool, (scene.height + threads) % 2 != 0);
             if (HasFatalFailure()) {
                 return;
             }
@@ -241,9 +279,10 @@ TEST_P(BandedPass, OneToEightThreadsGiveTheSingleThreadResult) {
             s.outStride = trial % 4 == 0   ? -(2 * width + extra)
                           : trial % 4 == 1 ? 2 * s.w - 2 - extra
                                            : 2 * width + extra;
-            ExpectSameAsReference(
-                Kernel(), s, trial % 2 == 0 ? Heights::kExtreme : Heights::kModerate,
-                static_cast<std::uint32_t>(9000 + 50 * threads + trial), 3, &pool);
+            ExpectSameAsReference(Kernel(), s,
+                                  trial % 2 == 0 ? Heights::kExtreme : Heights::kModerate,
+                                  static_cast<std::uint32_t>(9000 + 50 * threads + trial), 3, &pool,
+                                  trial / 2 % 2 != 0);
             if (HasFatalFailure()) {
                 return;
             }
@@ -285,6 +324,66 @@ TEST_P(BandedPass, BandsRunInAnyOrderGiveTheWholePass) {
             }
             ASSERT_TRUE(whole.PreviousCells() == banded.PreviousCells()) << "heights differ";
             ASSERT_TRUE(wholeOutput.bytes == bandedOutput.bytes) << "output differs";
+        }
+    }
+}
+
+// The heights of the process's field, to run one step of it twice.
+struct HeightsSnapshot {
+    WaterField field = TheWaterField();
+    std::vector<std::int16_t> current{field.current, field.current + field.cellCount};
+    std::vector<std::int16_t> previous{field.previous, field.previous + field.cellCount};
+
+    void Restore() const {
+        TheWaterField() = field;
+        std::copy(current.begin(), current.end(), field.current);
+        std::copy(previous.begin(), previous.end(), field.previous);
+    }
+};
+
+// Frames of every effect at the default settings, as the saver makes them (lit or not), drawn by
+// each kernel's 32-bit form on 1 to 8 threads into a section that holds the previous frame: the
+// section and its notes are those of the reference's RGB565 frame and the dispatched conversion.
+TEST_P(BandedPass, FramesOfEveryEffectDrawTheSectionTheConversionWould) {
+    for (const std::int32_t threads : {1, 2, 5, 8}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        WorkerPool pool;
+        ASSERT_TRUE(pool.Start(threads));
+        // Lit on some of the thread counts.
+        rastertest::EffectFrames frames(203, 97, 7, static_cast<std::uint32_t>(threads),
+                                        threads % 2 == 0);
+        ASSERT_TRUE(frames.Ready());
+        const std::int32_t width = frames.fieldWidth;
+        const std::int32_t height = frames.fieldHeight;
+        XrgbRaster expanded;
+        ASSERT_TRUE(expanded.ExpandFrom(frames.backgroundSurface));
+        std::vector<std::uint32_t> converted(static_cast<std::size_t>(width * height));
+        std::vector<RowChange> convertedNotes(static_cast<std::size_t>(height));
+        std::vector<std::uint32_t> drawn(converted.size());
+        std::vector<RowChange> notes(convertedNotes.size());
+        for (std::int32_t frame = 0; frame < 60; ++frame) {
+            SCOPED_TRACE(frame);
+            frames.DropTicks();
+            const HeightsSnapshot before;
+            ASSERT_TRUE(TheWaterField().StepAndRefractWith(
+                ReferenceWaterKernel(), frames.backgroundSurface.Row(0), 0, 0, width, height,
+                frames.outputSurface.Row(0), 0, 0, frames.outputSurface.stride));
+            for (std::int32_t row = 0; row < height; ++row) {
+                convertedNotes[static_cast<std::size_t>(row)] =
+                    DispatchedConversionKernel().convertRow(frames.outputSurface.Row(row),
+                                                            converted.data() + row * width, width);
+            }
+            const HeightsSnapshot after;
+            before.Restore();
+            const XrgbTarget target{expanded.pixels, drawn.data(), 0, 0, 4 * width, notes.data()};
+            ASSERT_TRUE(TheWaterField().StepAndRefractXrgbWith(
+                Kernel(), frames.backgroundSurface.Row(0), 0, 0, width, height, target, &pool));
+            ASSERT_TRUE(TheWaterField().current == after.field.current);
+            ASSERT_TRUE(
+                std::equal(after.current.begin(), after.current.end(), TheWaterField().current))
+                << "heights differ";
+            ASSERT_TRUE(drawn == converted) << "section differs";
+            ASSERT_TRUE(watertest::SameNotes(notes, convertedNotes)) << "notes differ";
         }
     }
 }

@@ -1,9 +1,11 @@
 // The pass's rules on small hand-made fields, for every kernel this CPU runs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "tests/common/water/WaterTestSupport.h"
+#include "water/WaterArithmetic.h"
 #include "water/WaterField.h"
 
 namespace {
@@ -40,15 +42,78 @@ void ExpectPicture(const OutputFixture& output, const std::vector<std::uint16_t>
 }
 
 TEST_P(StepAndRefract, FlatWaterStaysFlatAndShowsThePlainBackground) {
-    for (std::int32_t width : {4, 8, 12, 64}) {
-        SCOPED_TRACE(width);
-        FieldFixture water(width, 5);
-        const std::vector<std::uint16_t> background = CodedBackground(width, 5);
-        OutputFixture output(0, 0, 2 * width, width, 5);
+    for (const bool lit : {false, true}) {
+        for (std::int32_t width : {4, 8, 12, 64}) {
+            SCOPED_TRACE(testing::Message() << width << (lit ? " lit" : ""));
+            FieldFixture water(width, 5);
+            water.field.SetLightOnWater(lit);
+            const std::vector<std::uint16_t> background = CodedBackground(width, 5);
+            OutputFixture output(0, 0, 2 * width, width, 5);
+            ASSERT_TRUE(Step(water, background, output));
+            EXPECT_EQ(water.CurrentCells(), std::vector<std::int16_t>(water.first.size(), 0));
+            EXPECT_EQ(water.PreviousCells(), std::vector<std::int16_t>(water.first.size(), 0));
+            ExpectPicture(output, background, width, 5, {});
+        }
+    }
+}
+
+TEST(LightOnWater, GreenGainsTheShadeRedAndBlueHalfOfItEachClampedToItsRange) {
+    struct Case {
+        std::uint16_t pixel;
+        std::int16_t shade;
+        std::uint16_t lit;
+    };
+    // 0x8410 is red 16, green 32, blue 16.
+    for (const Case& c :
+         {Case{0x8410, 0, 0x8410}, Case{0x8410, 5, 0x94B2}, Case{0x8410, -5, 0x736E},
+          Case{0x8410, -1, 0x83F0}, Case{0x8410, 1, 0x8430}, Case{0x8410, 40, 0xFFFF},
+          Case{0x8410, -40, 0x0000}, Case{0xFFFF, 32767, 0xFFFF}, Case{0x0000, -32768, 0x0000},
+          Case{0x001F, 2, 0x085F}, Case{0xF800, -3, 0xF000}}) {
+        EXPECT_EQ(water::LitPixel(c.pixel, c.shade), c.lit)
+            << std::hex << c.pixel << " shade " << std::dec << c.shade;
+    }
+    // Light from the upper left: water rising to the right or downwards faces it.
+    EXPECT_GT(water::LightShade(0, -3), 0);
+    EXPECT_GT(water::LightShade(-3, 0), 0);
+    EXPECT_LT(water::LightShade(2, 1), 0);
+    EXPECT_EQ(water::LightShade(0, 0), 0);
+    EXPECT_EQ(water::LightShade(-32768, -32768), 32767);
+}
+
+// On a mid-grey picture the refraction alone shows nothing; lit, the sides of a bump facing the
+// upper left shine and the others darken, in both forms of the pass.
+TEST_P(StepAndRefract, LightShowsHighlightsAndShadeWhereRefractionAloneShowsNothing) {
+    constexpr std::uint16_t kGrey = 0x8410;
+    const std::vector<std::uint16_t> background(64 * 64, kGrey);
+    const std::vector<std::uint32_t> expanded(background.size(), XrgbFromRgb565(kGrey));
+    for (const bool lit : {false, true}) {
+        SCOPED_TRACE(lit ? "lit" : "unlit");
+        FieldFixture water(64, 64);
+        water.field.SetRefractionShift(4);
+        water.field.SetLightOnWater(lit);
+        water.Current(20, 20) = 1536;
+        FieldFixture water32(water);
+        OutputFixture output(0, 0, 128, 64, 64);
         ASSERT_TRUE(Step(water, background, output));
-        EXPECT_EQ(water.CurrentCells(), std::vector<std::int16_t>(water.first.size(), 0));
-        EXPECT_EQ(water.PreviousCells(), std::vector<std::int16_t>(water.first.size(), 0));
-        ExpectPicture(output, background, width, 5, {});
+        OutputFixture output32(0, 0, 256, 64, 64, 4);
+        std::vector<RowChange> notes(64);
+        ASSERT_TRUE(water32.field.StepAndRefractXrgbWith(
+            Kernel(), background.data(), 0, 0, 64, 64,
+            XrgbTarget{expanded.data(), output32.XrgbPixels(), 0, 0, 256, notes.data()}));
+        // The cells left of and above the bump face the light; right of and below it, not.
+        struct Expected {
+            std::int32_t column, row;
+            std::uint16_t pixel;
+        };
+        for (const Expected& e :
+             {Expected{19, 20, 0xFFFF}, Expected{20, 19, 0xFFFF}, Expected{21, 20, 0x0000},
+              Expected{20, 21, 0x0000}, Expected{20, 20, kGrey}, Expected{40, 40, kGrey}}) {
+            const std::uint16_t shown = lit ? e.pixel : kGrey;
+            EXPECT_EQ(output.Pixel(e.column, e.row), shown) << e.column << ", " << e.row;
+            std::uint32_t shown32 = 0;
+            std::memcpy(&shown32, output32.At(e.column, e.row), 4);
+            EXPECT_EQ(shown32, XrgbFromRgb565(shown)) << e.column << ", " << e.row;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/ConversionKernel.h"
 #include "water/WaterField.h"
 #include "water/WaterKernel.h"
 
@@ -50,8 +51,9 @@ struct FieldFixture {
     }
 };
 
-// Where a pass draws: the output pixels that the region maps to, with a margin of sentinel
-// bytes around the addressed span so that stray writes show.
+// Where a pass draws: the output pixels (of pixelBytes each: 2 for RGB565, 4 for the 32-bit
+// form) that the region maps to, with a margin of sentinel bytes around the addressed span so
+// that stray writes show.
 struct OutputFixture {
     static constexpr std::uint8_t kSentinel = 0xC3;
     static constexpr std::int64_t kMargin = 64;
@@ -59,23 +61,28 @@ struct OutputFixture {
     std::int32_t outX;
     std::int32_t outY;
     std::int32_t outStride;
+    std::int32_t pixelBytes;
     std::int64_t origin = 0;  // byte index of output pixel (0, 0) in bytes
     std::vector<std::uint8_t> bytes;
 
     // Covers every pixel that region rows y0 .. y0 + h - 1 and columns x0 .. x0 + w - 1 map to.
     OutputFixture(std::int32_t x, std::int32_t y, std::int32_t stride, std::int32_t w,
-                  std::int32_t h)
-        : outX(x), outY(y), outStride(stride) {
+                  std::int32_t h, std::int32_t bytesPerPixel = 2)
+        : outX(x), outY(y), outStride(stride), pixelBytes(bytesPerPixel) {
         const std::int64_t firstRow = std::int64_t{y} * stride;
         const std::int64_t lastRow = (std::int64_t{y} + h - 1) * stride;
-        const std::int64_t low = std::min(firstRow, lastRow) + 2 * std::int64_t{x};
-        const std::int64_t high = std::max(firstRow, lastRow) + 2 * (std::int64_t{x} + w);
-        // Pixel (0, 0) keeps 2-byte alignment whatever the stride.
-        origin = kMargin - low + ((kMargin - low) & 1);
+        const std::int64_t low = std::min(firstRow, lastRow) + pixelBytes * std::int64_t{x};
+        const std::int64_t high = std::max(firstRow, lastRow) + pixelBytes * (std::int64_t{x} + w);
+        // Pixel (0, 0) keeps the alignment of its size whatever the stride.
+        origin = kMargin - low + ((low - kMargin) & (pixelBytes - 1));
         bytes.assign(static_cast<std::size_t>(origin + high + kMargin), kSentinel);
     }
 
     std::uint16_t* Pixels() { return reinterpret_cast<std::uint16_t*>(bytes.data() + origin); }
+    std::uint32_t* XrgbPixels() { return reinterpret_cast<std::uint32_t*>(bytes.data() + origin); }
+    std::uint8_t* At(std::int32_t x, std::int32_t y) {
+        return bytes.data() + origin + std::int64_t{y} * outStride + pixelBytes * std::int64_t{x};
+    }
     std::uint16_t Pixel(std::int32_t x, std::int32_t y) const {
         std::uint16_t pixel;
         std::memcpy(&pixel, bytes.data() + origin + std::int64_t{y} * outStride + 2 * x, 2);
@@ -95,6 +102,43 @@ struct OutputFixture {
         return true;
     }
 };
+
+// What the 32-bit form of the pass must leave: the section of the last frames as the conversion
+// made it from the RGB565 output, and the conversion's notes of the last one, in output columns.
+struct ConvertedFrame {
+    OutputFixture section;
+    std::vector<RowChange> notes;
+
+    ConvertedFrame(std::int32_t x, std::int32_t y, std::int32_t stride, std::int32_t w,
+                   std::int32_t h)
+        : section(x, y, stride, w, h, 4), notes(static_cast<std::size_t>(h)) {}
+
+    // Converts the w x h pixels of output that the region maps to over the section.
+    void Convert(OutputFixture& output, std::int32_t w, std::int32_t h) {
+        std::vector<std::uint16_t> source(static_cast<std::size_t>(w));
+        std::vector<std::uint32_t> target(static_cast<std::size_t>(w));
+        for (std::int32_t row = 0; row < h; ++row) {
+            std::uint8_t* const sectionRow = section.At(section.outX, section.outY + row);
+            std::memcpy(source.data(), output.At(output.outX, output.outY + row),
+                        2 * source.size());
+            std::memcpy(target.data(), sectionRow, 4 * target.size());
+            const RowChange change =
+                ReferenceConversionKernel().convertRow(source.data(), target.data(), w);
+            std::memcpy(sectionRow, target.data(), 4 * target.size());
+            notes[static_cast<std::size_t>(row)] =
+                change.Any() ? RowChange{section.outX + change.first, section.outX + change.end}
+                             : RowChange{0, 0};
+        }
+    }
+};
+
+// Whether two sets of notes say the same (any empty note equals any other).
+inline bool SameNotes(const std::vector<RowChange>& a, const std::vector<RowChange>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const RowChange& x, const RowChange& y) {
+            return x.Any() == y.Any() && (!x.Any() || (x.first == y.first && x.end == y.end));
+        });
+}
 
 // A background whose every pixel differs from its neighbours', so that each displacement shows.
 inline std::vector<std::uint16_t> CodedBackground(std::int32_t width, std::int32_t height) {

@@ -10,7 +10,9 @@
 
 #include "raster/ConversionKernel.h"
 #include "raster/XrgbBitmapInfo.h"
+#include "raster/XrgbRaster.h"
 #include "tests/win32/support/WindowPixels.h"
+#include "water/WaterField.h"
 
 namespace {
 
@@ -151,12 +153,73 @@ TEST_F(FramePresenterTest, RepaintPaintsTheAreaFromTheOutputOnceAFrameWasShown) 
     }
 }
 
+// A pass that draws into the section itself shows, frame by frame, what the RGB565 pass with the
+// conversion shows; after the first frame only the rows it changed, and repaints come from it.
+TEST_F(FramePresenterTest, APassDrawingIntoTheSectionShowsWhatTheConvertedOutputWould) {
+    ASSERT_TRUE(presenter_.Create(screen_.Window(), kWidth, kHeight));
+    Surface background;
+    ASSERT_TRUE(background.Create(kWidth, kHeight));
+    FillEveryValue(background);
+    XrgbRaster expanded;
+    ASSERT_TRUE(expanded.ExpandFrom(background));
+    // Two fields over the same flat water: one draws the RGB565 output, one the section.
+    std::vector<std::int16_t> heights(4 * kWidth * kHeight);
+    WaterField rgb565;
+    WaterField xrgb;
+    ASSERT_TRUE(rgb565.Init(kWidth, kHeight, &heights[0], &heights[kWidth * kHeight]));
+    ASSERT_TRUE(
+        xrgb.Init(kWidth, kHeight, &heights[2 * kWidth * kHeight], &heights[3 * kWidth * kHeight]));
+    auto frame = [&](bool present) {
+        ASSERT_TRUE(rgb565.StepAndRefract(background.Row(0), 0, 0, kWidth, kHeight, output_.Row(0),
+                                          0, 0, output_.stride));
+        std::uint32_t* const section = presenter_.BeginDrawnFrame();
+        ASSERT_NE(section, nullptr);
+        const XrgbTarget target{expanded.pixels,          section, 0, 0, 4 * kWidth,
+                                presenter_.SectionNotes()};
+        ASSERT_TRUE(xrgb.StepAndRefractXrgb(background.Row(0), 0, 0, kWidth, kHeight, target));
+        if (present) {
+            presenter_.PresentDrawnFrame(screen_.Dc());
+        } else {
+            presenter_.SkipDrawnFrame();
+        }
+    };
+    for (WaterField* field : {&rgb565, &xrgb}) {
+        field->StampDrop(128, 120, 6, 3000);
+    }
+    frame(true);
+    ExpectShownOnlyIn(screen_, output_, kWhole);
+    // The rings spread a few rows a frame: rows far from them are not presented again.
+    frame(true);
+    PaintClient(screen_.Window(), kPainted);
+    frame(true);
+    const std::vector<std::uint32_t> shown = screen_.Shown();
+    for (int row = 0; row < kHeight; ++row) {
+        for (int column = 0; column < kWidth; ++column) {
+            const std::uint32_t pixel = shown[static_cast<std::size_t>(row * kWidth + column)];
+            if (row >= 116 && row < 124 && column >= 122 && column < 134) {
+                ASSERT_EQ(pixel, Expected(output_, column, row)) << column << ", " << row;
+            } else if (row < 90 || row >= 150) {
+                ASSERT_EQ(pixel, kPaintedXrgb) << column << ", " << row;
+            }
+        }
+    }
+    PaintClient(screen_.Window(), kPainted);
+    presenter_.Repaint(screen_.Dc(), output_, RECT{100, 100, 160, 140});
+    ExpectShownOnlyIn(screen_, output_, RECT{100, 100, 160, 140});
+    // A frame drawn while the window could not be drawn into comes out whole at the next one.
+    frame(false);
+    PaintClient(screen_.Window(), kPainted);
+    frame(true);
+    ExpectShownOnlyIn(screen_, output_, kWhole);
+}
+
 TEST_F(FramePresenterTest, TheFullFrameVariableKeepsEveryFrameWhole) {
     ASSERT_TRUE(SetEnvironmentVariableA(kFullFrameVariable, "1"));
     const bool created = presenter_.Create(screen_.Window(), kWidth, kHeight);
     SetEnvironmentVariableA(kFullFrameVariable, nullptr);
     EXPECT_FALSE(created);
     EXPECT_FALSE(presenter_.HasSection());
+    EXPECT_EQ(presenter_.BeginDrawnFrame(), nullptr);
     presenter_.Present(screen_.Dc(), output_);
     PaintClient(screen_.Window(), kPainted);
     presenter_.Present(screen_.Dc(), output_);

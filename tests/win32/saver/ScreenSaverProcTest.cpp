@@ -124,6 +124,27 @@ std::vector<std::uint8_t> Raster(const Surface& surface) {
     return {surface.pixels, surface.pixels + surface.stride * surface.height};
 }
 
+// The surface's pixels as the presenter shows them, 0x00RRGGBB.
+std::vector<std::uint32_t> Expanded(const Surface& surface) {
+    std::vector<std::uint32_t> pixels;
+    for (int row = 0; row < surface.height; ++row) {
+        for (int column = 0; column < surface.width; ++column) {
+            pixels.push_back(XrgbFromRgb565(surface.Row(row)[column]));
+        }
+    }
+    return pixels;
+}
+
+// The session's last frame as shown: the section where the pass draws into it, otherwise the
+// output surface.
+std::vector<std::uint32_t> ShownFrame(const SaverSession& session) {
+    const std::uint32_t* section = session.presenter.SectionPixels();
+    if (session.xrgbBackground.pixels == nullptr || section == nullptr) {
+        return Expanded(session.outputSurface);
+    }
+    return {section, section + session.fieldWidth * session.fieldHeight};
+}
+
 class ScreenSaverProcTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -646,7 +667,7 @@ TEST_F(ScreenSaverProcTest, WhileTheDisplayIsOffNoTickRunsAndDimmedGoesOn) {
     EXPECT_TRUE(TimerIdsWithin(window, 200).empty());
     const std::vector<std::uint8_t> heightsA = Raster(session->waterSurfaceA);
     const std::vector<std::uint8_t> heightsB = Raster(session->waterSurfaceB);
-    const std::vector<std::uint8_t> output = Raster(session->outputSurface);
+    const std::vector<std::uint32_t> shown = ShownFrame(*session);
     const std::uint64_t asleep = RandomDrawCount();
     PaintClient(window, kPainted);
     for (int tick = 0; tick < 10; ++tick) {
@@ -657,7 +678,7 @@ TEST_F(ScreenSaverProcTest, WhileTheDisplayIsOffNoTickRunsAndDimmedGoesOn) {
     EXPECT_EQ(RandomDrawCount(), asleep);
     EXPECT_EQ(Raster(session->waterSurfaceA), heightsA);
     EXPECT_EQ(Raster(session->waterSurfaceB), heightsB);
-    EXPECT_EQ(Raster(session->outputSurface), output);
+    EXPECT_EQ(ShownFrame(*session), shown);
     EXPECT_EQ(PixelAt(window, 40, 40), kPainted);
 
     // Back on: the timers run again over the water as it stood.
@@ -773,7 +794,7 @@ TEST_F(ScreenSaverProcTest, ADisplayChangeRestartsTheWaterAtTheWindowsNewSize) {
             SendMessageA(window, WM_TIMER, kDropTimerId, 0);
         }
         SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
-        EXPECT_NE(Raster(session->outputSurface), Raster(expected));
+        EXPECT_NE(ShownFrame(*session), Expanded(expected));
     }
     DestroyWindow(window);
     EXPECT_EQ(ActiveSession(), nullptr);
