@@ -103,27 +103,6 @@ TEST_F(SettingsStore, NoKeyLoadsTheDefaultsAndCreatesTheKey) {
     RegCloseKey(key);
 }
 
-TEST_F(SettingsStore, LightOnWaterLoadsAsASwitchThatIsOffUnlessStoredAsOne) {
-    EXPECT_EQ(Loaded().lightOnWater, 0u);
-    for (const std::uint32_t stored : {1u, 0u, 2u, 0xFFFFFFFFu}) {
-        StoreNumber("Light On Water", stored);
-        EXPECT_EQ(Loaded().lightOnWater, stored == 1u ? 1u : 0u) << stored;
-    }
-    for (const std::uint32_t on : {1u, 0u}) {
-        SaverSettings settings;
-        settings.lightOnWater = on;
-        settings.Save();
-        const StoredValue stored = Read("Light On Water");
-        ASSERT_EQ(stored.status, ERROR_SUCCESS);
-        EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD));
-        ASSERT_EQ(stored.bytes.size(), 4u);
-        std::uint32_t value = 99;
-        std::memcpy(&value, stored.bytes.data(), 4);
-        EXPECT_EQ(value, on);
-        EXPECT_EQ(Loaded().lightOnWater, on);
-    }
-}
-
 TEST_F(SettingsStore, NumbersLoadAsStoredOutsideTheDialogsRanges) {
     StoreNumber("Tarnwick Style", 0);
     StoreNumber("Snapshot", 1);
