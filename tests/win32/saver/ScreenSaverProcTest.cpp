@@ -439,6 +439,8 @@ TEST_F(ScreenSaverProcTest, MainMonitorOnlyRunsTheWaterThereAndLeavesTheOtherMon
     const auto expectShown = [&](const char* when, bool framePainted, std::uint32_t beside) {
         SCOPED_TRACE(when);
         const std::vector<std::uint32_t> shown = ClientXrgb(window);
+        const std::vector<std::uint32_t> frame = ShownFrame(*session);
+        const std::vector<std::uint32_t> unmoved = Expanded(session->backgroundSurface);
         int moved = 0;
         for (int row = 0; row < height; ++row) {
             for (int column = 0; column < width; ++column) {
@@ -452,15 +454,14 @@ TEST_F(ScreenSaverProcTest, MainMonitorOnlyRunsTheWaterThereAndLeavesTheOtherMon
                     }
                     continue;
                 }
-                const std::uint16_t word =
-                    session->outputSurface.Row(row - part.top)[column - part.left];
+                const std::size_t at = static_cast<std::size_t>(
+                    (row - part.top) * session->fieldWidth + column - part.left);
                 if (framePainted || pixel != kPaintedXrgb) {
-                    EXPECT_EQ(pixel, XrgbFromRgb565(word)) << column << ", " << row;
-                    if (pixel != XrgbFromRgb565(word)) {
+                    EXPECT_EQ(pixel, frame[at]) << column << ", " << row;
+                    if (pixel != frame[at]) {
                         return moved;
                     }
-                    moved +=
-                        word != session->backgroundSurface.Row(row - part.top)[column - part.left];
+                    moved += frame[at] != unmoved[at];
                 }
             }
         }
