@@ -125,11 +125,24 @@ void SaverSession::StartTimers() {
     if (!fieldReady || displayOff) {
         return;
     }
+    // Both timers run until the frames show that the frame timer keeps its period.
+    dropPacing.Restart();
     if (frameTimerId == 0) {
         frameTimerId = StartTimer(window, kFrameTimerId, kFrameTimerPeriodMs);
     }
     if (dropTimerId == 0) {
         dropTimerId = StartTimer(window, kDropTimerId, kDropTimerPeriodMs);
+    }
+}
+
+void SaverSession::PaceDropTimer() {
+    const bool wanted = dropPacing.DropTimerWanted();
+    if (wanted && dropTimerId == 0) {
+        dropTimerId = StartTimer(window, kDropTimerId, kDropTimerPeriodMs);
+    } else if (!wanted && dropTimerId != 0) {
+        // A tick of it already in the queue then finds no drop timer and does nothing.
+        KillTimer(window, dropTimerId);
+        dropTimerId = 0;
     }
 }
 
@@ -199,6 +212,13 @@ void SaverSession::OnTimer(std::uint32_t timerId) {
 }
 
 void SaverSession::FrameTick() {
+    // The drop ticks that fell since the last frame, when the drop timer no longer brings them:
+    // in the same order, before this frame's draws and its step.
+    const std::int32_t ridingDropTicks = dropPacing.OnFrame(GetTickCount());
+    for (std::int32_t i = 0; i < ridingDropTicks; ++i) {
+        DropTick();
+    }
+    PaceDropTimer();
     PlaySoundCues(&PlayProgramSound);
     if (fieldWidth <= 0 || fieldHeight <= 0) {
         return;
