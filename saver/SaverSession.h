@@ -108,7 +108,10 @@ class SaverSession {
     WorkerPool workers;
 
   private:
+    // Runs the drop ticks that ride on it, then draws the frame.
     void FrameTick();
+    // The frame's sound cues, water step and presentation.
+    void DrawFrame();
     // The screen's size (the window's own monitor); false when the display cannot be asked.
     bool MeasureScreen();
     // Everything that follows the picture at the window's present size: field size, the fitted

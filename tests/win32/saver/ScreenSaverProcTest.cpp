@@ -461,8 +461,9 @@ TEST_F(ScreenSaverProcTest, EmptyClientAreaRunsTicksWithoutDrawing) {
     EXPECT_EQ(ActiveSession(), nullptr);
 }
 
-// Where the frame timer keeps its period (Wine's timers do), its ticks bring the drops and the drop
-// timer stops: one wake-up a frame in place of six. Real timers, through the message loop.
+// Where the frame timer keeps its period (Wine's timers do) and frames are short (a small window),
+// its ticks bring the drops and the drop timer stops: one wake-up a frame in place of six. Real
+// timers, through the message loop.
 TEST_F(ScreenSaverProcTest, OnceTheFrameTimerKeepsItsPeriodTheDropTimerStops) {
     StoreNumber("Sound Effects", 0);
     HWND window = Make(kProcClass, 64, 48);
@@ -492,10 +493,10 @@ TEST_F(ScreenSaverProcTest, OnceTheFrameTimerKeepsItsPeriodTheDropTimerStops) {
 }
 
 // The frames are the same whichever timer brings the drops: a session whose frames come late
-// (every 55 ms, so the drop timer keeps running) and one whose frames come at once (so the drops
-// soon ride on them), each given the five drop ticks the drop timer would bring, show the same
-// output in every frame and end with the same heights, effects and place in the random sequence.
-// Sounds on, so their draws come between the drops'.
+// (every 55 ms, so the drop timer keeps running) and one whose short frames come at once (so the
+// drops soon ride on them), each given the five drop ticks the drop timer brings between two
+// frames, show the same output in every frame and end with the same heights, effects and place
+// in the random sequence. Sounds on, so their draws come between the drops'.
 TEST_F(ScreenSaverProcTest, DropsThatRideOnTheFramesAreTheDropTimersOwn) {
     StoreNumber("Tarnwick Style", 7);
     WriteBytes(picturePath_, BmpBytes(96, 64, [](std::int32_t column, std::int32_t row) {
