@@ -10,12 +10,16 @@
 #include "raster/FramePresenter.h"
 #include "raster/Surface.h"
 #include "saver/DisplayPower.h"
-#include "saver/DropPacing.h"
 #include "saver/ProgramSounds.h"
-#include "saver/SaverTimers.h"
 #include "settings/SaverSettings.h"
 
 struct DropBatch;
+
+// Window timers of the saver window.
+constexpr std::uint32_t kFrameTimerId = 1;
+constexpr std::uint32_t kFrameTimerPeriodMs = 50;
+constexpr std::uint32_t kDropTimerId = 2;
+constexpr std::uint32_t kDropTimerPeriodMs = 10;
 
 class SaverSession {
   public:
@@ -101,17 +105,12 @@ class SaverSession {
     bool displayOff = false;
     // The field, its surfaces and the presenter are set up, so the timers may run.
     bool fieldReady = false;
-    // Whether the frame tick runs the drop ticks itself, in place of the drop timer.
-    DropPacing dropPacing;
     // Threads that share the rows of a frame's pass and conversion with the window's thread
     // when one thread would not keep up; none in the preview.
     WorkerPool workers;
 
   private:
-    // Runs the drop ticks that ride on it, then draws the frame.
     void FrameTick();
-    // The frame's sound cues, water step and presentation.
-    void DrawFrame();
     // The screen's size (the window's own monitor); false when the display cannot be asked.
     bool MeasureScreen();
     // Everything that follows the picture at the window's present size: field size, the fitted
@@ -123,8 +122,6 @@ class SaverSession {
     // Both timers, unless the display is off or the field is not set up.
     void StartTimers();
     void StopTimers();
-    // Starts or stops the drop timer as the drop pacing wants it.
-    void PaceDropTimer();
 };
 
 // The working width for a client width: the next multiple of 4 at or above it, because the water

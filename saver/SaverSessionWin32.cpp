@@ -17,19 +17,6 @@ std::uint32_t StartTimer(HWND window, std::uint32_t id, std::uint32_t periodMs) 
     return static_cast<std::uint32_t>(SetTimer(window, id, periodMs, nullptr));
 }
 
-// The performance counter in microseconds; 0 where there is none (the drop timer then runs).
-std::uint64_t Microseconds() {
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER count;
-    if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 ||
-        !QueryPerformanceCounter(&count)) {
-        return 0;
-    }
-    const std::uint64_t ticks = static_cast<std::uint64_t>(count.QuadPart);
-    const std::uint64_t perSecond = static_cast<std::uint64_t>(frequency.QuadPart);
-    return ticks / perSecond * 1000000 + ticks % perSecond * 1000000 / perSecond;
-}
-
 }  // namespace
 
 void SaverSession::Start() {
@@ -138,24 +125,11 @@ void SaverSession::StartTimers() {
     if (!fieldReady || displayOff) {
         return;
     }
-    // Both timers run until the frames show that the frame timer keeps its period.
-    dropPacing.Restart();
     if (frameTimerId == 0) {
         frameTimerId = StartTimer(window, kFrameTimerId, kFrameTimerPeriodMs);
     }
     if (dropTimerId == 0) {
         dropTimerId = StartTimer(window, kDropTimerId, kDropTimerPeriodMs);
-    }
-}
-
-void SaverSession::PaceDropTimer() {
-    const bool wanted = dropPacing.DropTimerWanted();
-    if (wanted && dropTimerId == 0) {
-        dropTimerId = StartTimer(window, kDropTimerId, kDropTimerPeriodMs);
-    } else if (!wanted && dropTimerId != 0) {
-        // A tick of it already in the queue then finds no drop timer and does nothing.
-        KillTimer(window, dropTimerId);
-        dropTimerId = 0;
     }
 }
 
@@ -225,19 +199,6 @@ void SaverSession::OnTimer(std::uint32_t timerId) {
 }
 
 void SaverSession::FrameTick() {
-    // The drop ticks that fell since the last frame, when the drop timer no longer brings them:
-    // in the same order, before this frame's draws and its step.
-    const std::int32_t ridingDropTicks = dropPacing.OnFrame(Microseconds());
-    for (std::int32_t i = 0; i < ridingDropTicks; ++i) {
-        DropTick();
-    }
-    const std::uint64_t began = Microseconds();
-    DrawFrame();
-    dropPacing.FrameDone(Microseconds() - began);
-    PaceDropTimer();
-}
-
-void SaverSession::DrawFrame() {
     PlaySoundCues(&PlayProgramSound);
     if (fieldWidth <= 0 || fieldHeight <= 0) {
         return;

@@ -9,7 +9,6 @@
 #include "background/FitBackground.h"
 #include "background/SourceOrder.h"
 #include "effects/RandomGenerator.h"
-#include "saver/DropPacing.h"
 #include "saver/SaverSession.h"
 #include "saver/ScreenSaverProc.h"
 #include "saver/framework/ScreenSaverFramework.h"
@@ -459,107 +458,6 @@ TEST_F(ScreenSaverProcTest, EmptyClientAreaRunsTicksWithoutDrawing) {
     SendMessageA(window, WM_TIMER, kDropTimerId, 0);
     DestroyWindow(window);
     EXPECT_EQ(ActiveSession(), nullptr);
-}
-
-// Where the frame timer keeps its period (Wine's timers do) and frames are short (a small window),
-// its ticks bring the drops and the drop timer stops: one wake-up a frame in place of six. Real
-// timers, through the message loop.
-TEST_F(ScreenSaverProcTest, OnceTheFrameTimerKeepsItsPeriodTheDropTimerStops) {
-    StoreNumber("Sound Effects", 0);
-    HWND window = Make(kProcClass, 64, 48);
-    SaverSession* session = ActiveSession();
-    ASSERT_NE(session, nullptr);
-    ASSERT_EQ(session->dropTimerId, kDropTimerId);
-    // Twenty frames and more: a second or so, longer on a busy machine.
-    const DWORD start = GetTickCount();
-    while (session->dropTimerId != 0 && GetTickCount() - start < 15000) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&message);
-        }
-    }
-    ASSERT_EQ(session->dropTimerId, 0u);
-    EXPECT_FALSE(KillTimer(window, kDropTimerId));
-    EXPECT_EQ(TimerIdsWithin(window, 200), (std::set<WPARAM>{kFrameTimerId}));
-    // A frame tick alone now stamps its drops: the rain draws.
-    const std::uint64_t draws = RandomDrawCount();
-    SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
-    EXPECT_GT(RandomDrawCount(), draws);
-    // A drop tick that was already queued when its timer stopped does nothing.
-    const std::uint64_t queued = RandomDrawCount();
-    SendMessageA(window, WM_TIMER, kDropTimerId, 0);
-    EXPECT_EQ(RandomDrawCount(), queued);
-}
-
-// The frames are the same whichever timer brings the drops: a session whose frames come late
-// (every 55 ms, so the drop timer keeps running) and one whose short frames come at once (so the
-// drops soon ride on them), each given the five drop ticks the drop timer brings between two
-// frames, show the same output in every frame and end with the same heights, effects and place
-// in the random sequence. Sounds on, so their draws come between the drops'.
-TEST_F(ScreenSaverProcTest, DropsThatRideOnTheFramesAreTheDropTimersOwn) {
-    StoreNumber("Tarnwick Style", 7);
-    WriteBytes(picturePath_, BmpBytes(96, 64, [](std::int32_t column, std::int32_t row) {
-                   return ExpandRgb565(PatternWord(column, row));
-               }));
-    struct Run {
-        std::vector<std::vector<std::uint8_t>> outputs;
-        std::vector<std::uint8_t> heightsA, heightsB;
-        std::vector<std::int32_t> effects;
-        std::int32_t nextDraw = 0;
-        bool rode = false;
-        bool timerThroughout = true;
-    };
-    auto run = [&](DWORD framePause) {
-        Run result;
-        HWND window = Make(kProcClass, 96, GetSystemMetrics(SM_CYSCREEN));
-        SaverSession* session = ActiveSession();
-        EXPECT_NE(session, nullptr);
-        if (session == nullptr) {
-            return result;
-        }
-        SeedRandom(20261219);
-        session->SeedRain();
-        session->SeedRebound();
-        session->SeedFancy();
-        for (int frame = 0; frame < 2 * kPacedFrames + 5; ++frame) {
-            if (session->dropTimerId != 0) {
-                for (int tick = 0; tick < kDropTicksPerFrame; ++tick) {
-                    SendMessageA(window, WM_TIMER, kDropTimerId, 0);
-                }
-            } else {
-                result.timerThroughout = false;
-            }
-            Sleep(framePause);
-            SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
-            result.outputs.push_back(Raster(session->outputSurface));
-        }
-        result.rode = session->dropTimerId == 0;
-        result.heightsA = Raster(session->waterSurfaceA);
-        result.heightsB = Raster(session->waterSurfaceB);
-        result.effects = {session->rainCount, session->walkerCount, session->walkerFromX.Size(),
-                          session->ringCount, session->ringAngles.Size()};
-        for (std::int32_t i = 0; i < session->walkerProgress.Size(); ++i) {
-            result.effects.push_back(session->walkerProgress[i]);
-        }
-        result.nextDraw = RandomDraw();
-        DestroyWindow(window);
-        return result;
-    };
-    const Run timer = run(55);
-    const Run riding = run(0);
-    EXPECT_TRUE(timer.timerThroughout);
-    EXPECT_FALSE(timer.rode);
-    EXPECT_TRUE(riding.rode);
-    ASSERT_EQ(timer.outputs.size(), riding.outputs.size());
-    for (std::size_t frame = 0; frame < timer.outputs.size(); ++frame) {
-        EXPECT_EQ(timer.outputs[frame], riding.outputs[frame]) << "frame " << frame;
-    }
-    EXPECT_NE(timer.outputs.front(), timer.outputs.back()) << "the water never moved";
-    EXPECT_EQ(timer.heightsA, riding.heightsA);
-    EXPECT_EQ(timer.heightsB, riding.heightsB);
-    EXPECT_EQ(timer.effects, riding.effects);
-    EXPECT_EQ(timer.nextDraw, riding.nextDraw);
 }
 
 // A short soak: many frame and drop ticks with all three effects hold no platform objects.
