@@ -168,9 +168,11 @@ bool SaverSession::SetUpField() {
     water.SetRefractionShift(settings.waveDepth);
     water.SetLightOnWater(settings.lightOnWater != 0);
 
-    // Without a section (a 16-bit display, too little memory) frames go out as RGB565; without
-    // the expanded background they go through the output and the conversion.
-    if (presenter.Create(window, fieldWidth, fieldHeight)) {
+    // Without a section (a 16-bit display, too little memory) frames go out as RGB565; on a
+    // smaller field, or without the expanded background, they go through the output and the
+    // conversion.
+    if (presenter.Create(window, fieldWidth, fieldHeight) &&
+        std::int64_t{fieldWidth} * fieldHeight >= kLeastCellsForDrawnFrames) {
         xrgbBackground.ExpandFrom(backgroundSurface);
     }
     presenter.Place(RECT{area.left, area.top, area.right, area.bottom}, client);

@@ -695,6 +695,47 @@ TEST_F(ScreenSaverProcTest, WhileTheDisplayIsOffNoTickRunsAndDimmedGoesOn) {
     EXPECT_EQ(ActiveSession(), nullptr);
 }
 
+// A large field's frames the pass draws into the section itself; a smaller one's go through the
+// output and the conversion. Either way the window shows the session's frame.
+TEST_F(ScreenSaverProcTest, TheFrameShowsWhetherThePassDrawsTheSectionOrTheOutput) {
+    WriteBytes(picturePath_, BmpBytes(64, 48, [](std::int32_t column, std::int32_t row) {
+                   return ExpandRgb565(PatternWord(column, row));
+               }));
+    StoreNumber("Sound Effects", 0);
+    for (const SIZE size : {SIZE{2048, 2048}, SIZE{1366, 768}}) {
+        SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+        HWND window = Make(kProcClass, size.cx, size.cy);
+        SaverSession* session = ActiveSession();
+        ASSERT_NE(session, nullptr);
+        const bool large =
+            std::int64_t{session->fieldWidth} * session->fieldHeight >= kLeastCellsForDrawnFrames;
+        EXPECT_EQ(large, size.cx == 2048);
+        EXPECT_EQ(session->xrgbBackground.pixels != nullptr, large);
+        for (int tick = 0; tick < 25; ++tick) {
+            SendMessageA(window, WM_TIMER, kDropTimerId, 0);
+            if (tick % 5 == 4) {
+                SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
+            }
+        }
+        const std::vector<std::uint32_t> frame = ShownFrame(*session);
+        EXPECT_NE(frame, Expanded(session->backgroundSurface)) << "the water does not move";
+        // The part of the window on the screen shows the frame.
+        const std::vector<std::uint32_t> shown = ClientXrgb(window);
+        const int columns = std::min<int>(size.cx, GetSystemMetrics(SM_CXSCREEN));
+        const int rows = std::min<int>(size.cy, GetSystemMetrics(SM_CYSCREEN));
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const std::uint32_t expected =
+                    frame[static_cast<std::size_t>(row * session->fieldWidth + column)];
+                const std::uint32_t pixel = shown[static_cast<std::size_t>(row * size.cx + column)];
+                ASSERT_EQ(pixel, expected) << column << ", " << row;
+            }
+        }
+        DestroyWindow(window);
+        ASSERT_EQ(ActiveSession(), nullptr);
+    }
+}
+
 // Still water presents nothing after its first frame; the first frame after the display comes
 // back draws the whole window, whatever the screen showed while it was dark.
 TEST_F(ScreenSaverProcTest, TheFirstFrameAfterTheDisplayComesBackDrawsTheWholeWindow) {
