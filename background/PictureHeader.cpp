@@ -291,3 +291,8 @@ void DecodedPictureSize(std::int32_t width, std::int32_t height, const PictureBo
         decodedHeight = bound.height;
     }
 }
+
+bool PictureHeaderIsLarge(const PictureHeader& header) {
+    return header.kind == PictureHeaderKind::Sized &&
+           std::int64_t{header.width} * std::int64_t{header.height} > kMostFullSizePixels;
+}
