@@ -294,5 +294,6 @@ void DecodedPictureSize(std::int32_t width, std::int32_t height, const PictureBo
 
 bool PictureHeaderIsLarge(const PictureHeader& header) {
     return header.kind == PictureHeaderKind::Sized &&
-           std::int64_t{header.width} * std::int64_t{header.height} > kMostFullSizePixels;
+           std::uint64_t{header.width} * std::uint64_t{header.height} >
+               static_cast<std::uint64_t>(kMostFullSizePixels);
 }
