@@ -4,6 +4,7 @@ Memory is the saver process's own, from /proc (Wine runs the .scr in the process
 """
 import os
 import struct
+import subprocess
 import tempfile
 import time
 import zlib
@@ -80,13 +81,13 @@ class LargePictures(SaverTestCase):
         harness.use_picture(self.pictures[9000, 9000])
         harness.store('Tarnwick Style', 7)
         xdotool('mousemove', '600', '400')
-        before = harness.screen_pixels('stand_in_before')
+        before = root_pixels()
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.05), 'no saver window')
         waiting = []
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
-            shot = harness.screen_pixels('stand_in_%d' % len(waiting))
+            shot = root_pixels()
             if shows_gradient(shot):
                 break
             waiting.append(shot)
@@ -105,7 +106,7 @@ class LargePictures(SaverTestCase):
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(5), 0)
 
-    def test_a_saver_ended_while_its_picture_decodes_ends_at_once(self):
+    def test_a_saver_ended_while_its_picture_decodes_ends_cleanly(self):
         harness.use_picture(self.pictures[9000, 9000])
         xdotool('mousemove', '600', '400')
         saver = self.start('/s')
@@ -113,6 +114,13 @@ class LargePictures(SaverTestCase):
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(15), 0)
         self.assertFalse(harness.saver_windows())
+
+
+def root_pixels():
+    """The screen as 8-bit RGB triples, in one quick capture (the stand-in shows for a second or
+    so)."""
+    return subprocess.run(['import', '-window', 'root', '-depth', '8', 'rgb:-'], check=True,
+                          capture_output=True, timeout=harness.TOOL_TIMEOUT).stdout
 
 
 def shows_gradient(shot):
