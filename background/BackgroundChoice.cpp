@@ -28,11 +28,18 @@ bool ObtainFrom(BackgroundSource source, const SaverSettings& stored,
             obtained = CaptureDesktop(picture);
             break;
         case BackgroundSource::WallpaperPicture:
-            obtained = LoadPictureFile(picture, wallpaper, request.bound);
+        case BackgroundSource::StoredPicture: {
+            const SaverSettings& file =
+                source == BackgroundSource::WallpaperPicture ? wallpaper : stored;
+            if (request.deferLarge && PictureFileIsLarge(file)) {
+                pictures.deferred = LoadBuiltInPicture(picture);
+                pictures.deferredFile = file;
+                obtained = pictures.deferred;
+            } else {
+                obtained = LoadPictureFile(picture, file, request.bound);
+            }
             break;
-        case BackgroundSource::StoredPicture:
-            obtained = LoadPictureFile(picture, stored, request.bound);
-            break;
+        }
         case BackgroundSource::BuiltInPicture:
             obtained = LoadBuiltInPicture(picture);
             break;

@@ -44,6 +44,11 @@ bool LoadPictureFile(Surface& target, const wchar_t* path, const PictureBound& b
 bool LoadPictureFile(Surface& target, const SaverSettings& settings,
                      const PictureBound& bound = {});
 
+// True when the record's picture file states in its header a size over kMostFullSizePixels that
+// is still within kMostPicturePixels (a file LoadPictureFile would decode, reduced); false when
+// it cannot be read or its header is not read (it is then left to LoadPictureFile).
+bool PictureFileIsLarge(const SaverSettings& settings);
+
 // As LoadPictureFile, from the whole file's bytes in memory (copied: the caller keeps them).
 bool LoadPictureBytes(Surface& target, const void* bytes, std::size_t size);
 
@@ -65,7 +70,11 @@ struct FolderRequest {
     // A full-screen start moves on past the picture shown last; the preview shows that one.
     bool moveOn = false;
     // The most of a large picture the run can use (LoadPictureFile), for every source's file.
-    PictureBound bound;
+    PictureBound bound;  // A large picture file (PictureFileIsLarge) of the wallpaper or the stored
+                         // picture is not
+    // decoded: the built-in picture stands in for it and the file is named in the pictures, for
+    // a decode behind the water (BackgroundDecode).
+    bool deferLarge = false;
 };
 
 // The pictures of a start, each at its own size: one, or in folder mode up to one per monitor.
@@ -77,6 +86,9 @@ struct BackgroundPictures {
     // The folder gave them: the name within the folder of the last one, for the folder's memory.
     bool fromFolder = false;
     wchar_t lastFolderPicture[kPictureFileBytes] = {};
+    // The built-in picture stands in for the large picture file that deferredFile names.
+    bool deferred = false;
+    SaverSettings deferredFile;
 
     void Release();
 };

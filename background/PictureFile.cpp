@@ -145,10 +145,7 @@ bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureB
     // A large picture goes to the imaging component first: its scaler draws the reduced picture
     // from the decoded one, where the picture loader would first make a second whole copy at 32
     // bits. (Without the component the loader still reads it.)
-    const bool large =
-        header.kind == PictureHeaderKind::Sized &&
-        std::int64_t{header.width} * std::int64_t{header.height} > kMostFullSizePixels;
-    const bool loaded = LoadWithEitherDecoder(target, stream, bound, large);
+    const bool loaded = LoadWithEitherDecoder(target, stream, bound, PictureHeaderIsLarge(header));
     stream->Release();
     // Short of memory for the turn, the picture is still shown, as stored.
     if (loaded) {
@@ -221,9 +218,13 @@ bool LoadPictureBytes(Surface& target, const void* bytes, std::size_t size) {
     return LoadPictureBlock(target, block, size, PictureBound{});
 }
 
-bool LoadPictureFile(Surface& target, const char* path, const PictureBound& bound) {
+namespace {
+
+// The picture file opened for reading, shared with any other program; INVALID_HANDLE_VALUE when
+// it cannot be opened.
+HANDLE OpenPictureFile(const char* path) {
     if (path == nullptr) {
-        return false;
+        return INVALID_HANDLE_VALUE;
     }
     HANDLE file =
         CreateFileA(path, GENERIC_READ, kPictureSharing, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -232,23 +233,61 @@ bool LoadPictureFile(Surface& target, const char* path, const PictureBound& boun
         file =
             CreateFileA(path, GENERIC_READ, kOldPictureSharing, nullptr, OPEN_EXISTING, 0, nullptr);
     }
-    return LoadOpenedPictureFile(target, file, bound);
+    return file;
+}
+
+HANDLE OpenPictureFile(const wchar_t* path) {
+    // The wide path is the NT family's, which takes every share mode.
+    return path == nullptr ? INVALID_HANDLE_VALUE
+                           : CreateFileW(path, GENERIC_READ, kPictureSharing, nullptr,
+                                         OPEN_EXISTING, 0, nullptr);
+}
+
+// The record's picture file, by widePictureFile where the record holds one.
+HANDLE OpenPictureFile(const SaverSettings& settings) {
+    return settings.widePictureFile[0] != L'\0' ? OpenPictureFile(settings.widePictureFile)
+                                                : OpenPictureFile(settings.pictureFile);
+}
+
+// Enough of a file's start for any header the reader knows: a JPEG's frame header follows its
+// EXIF and colour profile segments.
+constexpr DWORD kPictureHeadBytes = 256 * 1024;
+
+}  // namespace
+
+bool LoadPictureFile(Surface& target, const char* path, const PictureBound& bound) {
+    return LoadOpenedPictureFile(target, OpenPictureFile(path), bound);
 }
 
 bool LoadPictureFile(Surface& target, const wchar_t* path, const PictureBound& bound) {
-    if (path == nullptr) {
-        return false;
-    }
-    // The wide path is the NT family's, which takes every share mode.
-    return LoadOpenedPictureFile(
-        target,
-        CreateFileW(path, GENERIC_READ, kPictureSharing, nullptr, OPEN_EXISTING, 0, nullptr),
-        bound);
+    return LoadOpenedPictureFile(target, OpenPictureFile(path), bound);
 }
 
 bool LoadPictureFile(Surface& target, const SaverSettings& settings, const PictureBound& bound) {
-    if (settings.widePictureFile[0] != L'\0') {
-        return LoadPictureFile(target, settings.widePictureFile, bound);
+    return LoadOpenedPictureFile(target, OpenPictureFile(settings), bound);
+}
+
+bool PictureFileIsLarge(const SaverSettings& settings) {
+    HANDLE file = OpenPictureFile(settings);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
     }
-    return LoadPictureFile(target, settings.pictureFile, bound);
+    DWORD sizeHigh = 0;
+    const DWORD size = GetFileSize(file, &sizeHigh);
+    const bool readable = (size != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) &&
+                          sizeHigh == 0 && size <= kMostPictureFileBytes;
+    HGLOBAL block = nullptr;
+    const DWORD wanted = size < kPictureHeadBytes ? size : kPictureHeadBytes;
+    void* head = readable && wanted > 0 ? NewLockedBlock(wanted, block) : nullptr;
+    DWORD bytesRead = 0;
+    PictureHeader header;
+    if (head != nullptr && ReadFile(file, head, wanted, &bytesRead, nullptr)) {
+        header = ReadPictureHeader(static_cast<const std::uint8_t*>(head), bytesRead);
+    }
+    if (head != nullptr) {
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    CloseHandle(file);
+    return PictureHeaderAllowsDecode(header) && PictureHeaderIsLarge(header);
 }

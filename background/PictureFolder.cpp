@@ -132,6 +132,7 @@ void BackgroundPictures::Release() {
     isSnapshot = false;
     fromFolder = false;
     std::memset(lastFolderPicture, 0, sizeof(lastFolderPicture));
+    deferred = false;
 }
 
 bool LoadFolderPictures(const SaverSettings& settings, const FolderRequest& request,

@@ -291,3 +291,9 @@ void DecodedPictureSize(std::int32_t width, std::int32_t height, const PictureBo
         decodedHeight = bound.height;
     }
 }
+
+bool PictureHeaderIsLarge(const PictureHeader& header) {
+    return header.kind == PictureHeaderKind::Sized &&
+           std::uint64_t{header.width} * std::uint64_t{header.height} >
+               static_cast<std::uint64_t>(kMostFullSizePixels);
+}

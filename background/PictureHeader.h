@@ -39,6 +39,9 @@ PictureHeader ReadPictureHeader(const std::uint8_t* bytes, std::size_t size);
 // known format, or a size of 0, is refused.
 bool PictureHeaderAllowsDecode(const PictureHeader& header);
 
+// True when the header states a size of more than kMostFullSizePixels.
+bool PictureHeaderIsLarge(const PictureHeader& header);
+
 // The most of a picture its caller can use, in pixels a side.
 struct PictureBound {
     std::int32_t width = INT32_MAX;

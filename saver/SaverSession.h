@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "background/BackgroundDecode.h"
+#include "background/FitBackground.h"
 #include "background/FolderPictures.h"
 #include "effects/GrowableList.h"
 #include "platform/PlatformHandles.h"
@@ -121,6 +123,9 @@ class SaverSession {
     // shows startPicture; startPictureCount counts all of them (0 before the start).
     Surface moreStartPictures[kMostFolderPictures - 1];
     std::int32_t startPictureCount = 0;
+    // The full-screen saver's large picture file, decoded behind the water while the built-in
+    // picture stands in for it as startPicture; taken up by the frame tick once it is ready.
+    BackgroundDecode largePicture;
     // Registered while the session runs, on systems that report the display's power state.
     DisplayPowerNotice displayPowerNotice;
     // The display is off: the timers are stopped until it shows again.
@@ -141,6 +146,16 @@ class SaverSession {
     // monitor only", at the main monitor's part of it): field size, the fitted background and
     // output, the water surfaces and field, the presenter. False at the first step that fails.
     bool SetUpField();
+    // The field's part of the client area (with "main monitor only", the main monitor's part);
+    // true when that is the main monitor's part alone.
+    bool FieldArea(PixelRect& area) const;
+    // The start pictures fitted into background and output at the field's size, as the field
+    // at area shows them.
+    bool FitStartPictures(const PixelRect& area, bool mainOnly, Surface& background,
+                          Surface& output);
+    // Once the large picture's decode has ended: the picture, when it gave one, becomes the
+    // start picture and the background is fitted anew from it under the running water.
+    void TakeLargePicture();
     // Releases the start pictures.
     void ReleaseStartPictures();
     // Ends the field's set-up: presenter, surfaces, and the water field pointing into them.

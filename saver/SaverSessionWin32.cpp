@@ -44,6 +44,9 @@ void SaverSession::Start() {
                              client.bottom - client.top, monitorParts)) {
         folderRequest.wanted = monitorParts.Size();
     }
+    // The full-screen water starts at once over a large picture: the built-in picture stands in
+    // while the file is decoded behind it.
+    folderRequest.deferLarge = !preview;
     BackgroundPictures pictures;
     if (!ObtainBackgrounds(settings, OnUsersOwnDesktop(), folderRequest, pictures)) {
         return;
@@ -54,6 +57,10 @@ void SaverSession::Start() {
         moreStartPictures[i - 1].TakeOver(pictures.pictures[i]);
     }
     startPictureCount = pictures.count;
+    if (pictures.deferred) {
+        // Without a thread the stand-in stays, as for a picture that fails.
+        largePicture.Start(pictures.deferredFile, folderRequest.bound);
+    }
     if (!SetUpField()) {
         ReleaseStartPictures();
         return;
@@ -117,23 +124,24 @@ bool SaverSession::IsPreview() const {
     return screenHeight > client.bottom - client.top;
 }
 
-bool SaverSession::SetUpField() {
+bool SaverSession::FieldArea(PixelRect& area) const {
     RECT client{};
     GetClientRect(window, &client);
-    const bool preview = IsPreview();
     // The main monitor alone: the field is its part of the window, the rest of which stays dark.
-    PixelRect area{client.left, client.top, client.right, client.bottom};
+    area = PixelRect{client.left, client.top, client.right, client.bottom};
     PixelRect primary;
-    const bool mainOnly = !preview && settings.mainMonitorOnly == 1 &&
+    const bool mainOnly = !IsPreview() && settings.mainMonitorOnly == 1 &&
                           PrimaryMonitorPartOfWindow(window, primary) &&
                           (primary.left != area.left || primary.top != area.top ||
                            primary.right != area.right || primary.bottom != area.bottom);
     if (mainOnly) {
         area = primary;
     }
-    fieldHeight = area.bottom - area.top;
-    fieldWidth = FieldWidthFor(area.right - area.left);
+    return mainOnly;
+}
 
+bool SaverSession::FitStartPictures(const PixelRect& area, bool mainOnly, Surface& background,
+                                    Surface& output) {
     // The snapshot already holds every monitor in place (the main one's part of it is its own
     // desktop); a picture goes to each monitor the full-screen window spans (in folder mode, each
     // its own), and fills the field whole when it meets one monitor only.
@@ -143,7 +151,7 @@ bool SaverSession::SetUpField() {
             ? mainPart
             : startPicture;
     RectList monitorParts;
-    const bool perMonitor = !mainOnly && !startPictureIsSnapshot && !preview &&
+    const bool perMonitor = !mainOnly && !startPictureIsSnapshot && !IsPreview() &&
                             MonitorPartsOfWindow(window, fieldWidth, fieldHeight, monitorParts) &&
                             monitorParts.Size() > 1;
     const Surface* pictures[kMostFolderPictures] = {&startPicture};
@@ -151,12 +159,20 @@ bool SaverSession::SetUpField() {
         pictures[i] = &moreStartPictures[i - 1];
     }
     const std::int32_t pictureCount = startPictureCount > 1 ? startPictureCount : 1;
-    const bool fitted =
-        perMonitor
-            ? FitPicturesToParts(pictures, pictureCount, backgroundSurface, outputSurface,
-                                 fieldWidth, fieldHeight, monitorParts)
-            : FitBackground(source, backgroundSurface, outputSurface, fieldWidth, fieldHeight);
-    if (!fitted || !waterSurfaceA.Create(fieldWidth, fieldHeight) ||
+    return perMonitor ? FitPicturesToParts(pictures, pictureCount, background, output, fieldWidth,
+                                           fieldHeight, monitorParts)
+                      : FitBackground(source, background, output, fieldWidth, fieldHeight);
+}
+
+bool SaverSession::SetUpField() {
+    RECT client{};
+    GetClientRect(window, &client);
+    PixelRect area;
+    const bool mainOnly = FieldArea(area);
+    fieldHeight = area.bottom - area.top;
+    fieldWidth = FieldWidthFor(area.right - area.left);
+    if (!FitStartPictures(area, mainOnly, backgroundSurface, outputSurface) ||
+        !waterSurfaceA.Create(fieldWidth, fieldHeight) ||
         !waterSurfaceB.Create(fieldWidth, fieldHeight)) {
         return false;
     }
@@ -178,6 +194,32 @@ bool SaverSession::SetUpField() {
     presenter.Place(RECT{area.left, area.top, area.right, area.bottom}, client);
     fieldReady = true;
     return true;
+}
+
+void SaverSession::TakeLargePicture() {
+    Surface picture;
+    if (!largePicture.TakeFinished(picture)) {
+        return;
+    }
+    startPicture.TakeOver(picture);
+    if (!fieldReady) {
+        return;
+    }
+    // The same field, its water as it stands: only the background under it is fitted anew, and
+    // kept as it was short of memory for the new one.
+    PixelRect area;
+    const bool mainOnly = FieldArea(area);
+    Surface background;
+    Surface output;
+    if (!FitStartPictures(area, mainOnly, background, output)) {
+        return;
+    }
+    backgroundSurface.TakeOver(background);
+    outputSurface.TakeOver(output);
+    if (xrgbBackground.pixels != nullptr) {
+        xrgbBackground.ExpandFrom(backgroundSurface);
+    }
+    presenter.PresentWholeNext();
 }
 
 void SaverSession::ReleaseField() {
@@ -220,6 +262,7 @@ void SaverSession::StopTimers() {
 
 void SaverSession::Stop() {
     StopTimers();
+    largePicture.Stop();
     displayPowerNotice.Unregister();
     workers.Stop();
     ReleaseField();
@@ -284,6 +327,9 @@ void SaverSession::OnTimer(std::uint32_t timerId) {
 }
 
 void SaverSession::FrameTick() {
+    if (largePicture.Pending()) {
+        TakeLargePicture();
+    }
     PlaySoundCues(&PlayProgramSound);
     if (fieldWidth <= 0 || fieldHeight <= 0) {
         return;

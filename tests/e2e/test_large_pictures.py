@@ -4,6 +4,7 @@ Memory is the saver process's own, from /proc (Wine runs the .scr in the process
 """
 import os
 import struct
+import subprocess
 import tempfile
 import time
 import zlib
@@ -75,6 +76,60 @@ class LargePictures(SaverTestCase):
         peak, _ = self.run_over((20000, 7000))
         # Decoded, it would take 560 MB at 4 bytes a pixel before anything could refuse it.
         self.assertLess(peak, 200 * 1024)
+
+    def test_water_shows_over_a_stand_in_while_a_large_picture_decodes(self):
+        harness.use_picture(self.pictures[9000, 9000])
+        harness.store('Tarnwick Style', 7)
+        xdotool('mousemove', '600', '400')
+        before = root_pixels()
+        saver = self.start('/s')
+        self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.05), 'no saver window')
+        waiting = []
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            shot = root_pixels()
+            if shows_gradient(shot):
+                break
+            waiting.append(shot)
+        else:
+            self.fail('the picture never showed')
+        # Before the picture: the built-in picture, its water moving (two frames differ), where
+        # the screen beneath would stand still.
+        covering = [shot for shot in waiting if harness.same_fraction(shot, before) < 0.5]
+        self.assertGreaterEqual(len(covering), 2, 'no water before the picture')
+        self.assertLess(harness.same_fraction(covering[0], covering[-1]), 0.99,
+                        'the water does not move over the stand-in')
+        # The picture then runs under the same water.
+        later = harness.screen_pixels('stand_in_picture')
+        self.assertTrue(shows_gradient(later))
+        self.assertLess(harness.same_fraction(shot, later), 0.99, 'the water stopped')
+        xdotool('mousemove_relative', '--', '50', '0')
+        self.assertEqual(saver.exit_code_within(5), 0)
+
+    def test_a_saver_ended_while_its_picture_decodes_ends_cleanly(self):
+        harness.use_picture(self.pictures[9000, 9000])
+        xdotool('mousemove', '600', '400')
+        saver = self.start('/s')
+        self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.05), 'no saver window')
+        xdotool('mousemove_relative', '--', '50', '0')
+        self.assertEqual(saver.exit_code_within(15), 0)
+        self.assertFalse(harness.saver_windows())
+
+
+def root_pixels():
+    """The screen as 8-bit RGB triples, in one quick capture (the stand-in shows for a second or
+    so)."""
+    return subprocess.run(['import', '-window', 'root', '-depth', '8', 'rgb:-'], check=True,
+                          capture_output=True, timeout=harness.TOOL_TIMEOUT).stdout
+
+
+def shows_gradient(shot):
+    """Most sampled pixels are the test picture's (green 96, red and blue shading against each
+    other), as the water refracts it; the built-in picture and the desktop are not."""
+    samples = range(0, len(shot) - 2, 3 * 97)
+    matching = sum(1 for i in samples
+                   if abs(shot[i + 1] - 96) <= 4 and abs(shot[i] + shot[i + 2] - 255) <= 12)
+    return matching >= 0.8 * len(samples)
 
 
 if __name__ == '__main__':

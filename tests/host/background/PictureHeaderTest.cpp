@@ -228,26 +228,32 @@ TEST(PictureHeader, OtherBytesAreLeftToTheDecoders) {
     EXPECT_EQ(ReadPictureHeader(nullptr, 10).kind, PictureHeaderKind::Unrecognised);
 }
 
-TEST(PictureHeader, DecodeAllowedWithinThePixelCap) {
+TEST(PictureHeader, DecodeAllowedWithinThePixelCapAndLargeBeyondFullSize) {
     const struct {
         PictureHeader header;
         bool allowed;
+        bool large;
     } cases[] = {
-        {{PictureHeaderKind::Unrecognised, 0, 0}, true},
-        {{PictureHeaderKind::Malformed, 0, 0}, false},
-        {{PictureHeaderKind::Sized, 1, 1}, true},
-        {{PictureHeaderKind::Sized, 9000, 9000}, true},
-        {{PictureHeaderKind::Sized, 1u << 27, 1}, true},
-        {{PictureHeaderKind::Sized, (1u << 27) + 1, 1}, false},
-        {{PictureHeaderKind::Sized, 16384, 8192}, true},
-        {{PictureHeaderKind::Sized, 16384, 8193}, false},
-        {{PictureHeaderKind::Sized, 20000, 20000}, false},
-        {{PictureHeaderKind::Sized, 0xFFFFFFFFu, 0xFFFFFFFFu}, false},
-        {{PictureHeaderKind::Sized, 0, 100}, false},
-        {{PictureHeaderKind::Sized, 100, 0}, false},
+        {{PictureHeaderKind::Unrecognised, 0, 0}, true, false},
+        {{PictureHeaderKind::Malformed, 0, 0}, false, false},
+        {{PictureHeaderKind::Malformed, 9000, 9000}, false, false},
+        {{PictureHeaderKind::Sized, 1, 1}, true, false},
+        {{PictureHeaderKind::Sized, 4096, 4096}, true, false},
+        {{PictureHeaderKind::Sized, 4096, 4097}, true, true},
+        {{PictureHeaderKind::Sized, 9000, 9000}, true, true},
+        {{PictureHeaderKind::Sized, 1u << 27, 1}, true, true},
+        {{PictureHeaderKind::Sized, (1u << 27) + 1, 1}, false, true},
+        {{PictureHeaderKind::Sized, 16384, 8192}, true, true},
+        {{PictureHeaderKind::Sized, 16384, 8193}, false, true},
+        {{PictureHeaderKind::Sized, 20000, 20000}, false, true},
+        {{PictureHeaderKind::Sized, 0xFFFFFFFFu, 0xFFFFFFFFu}, false, true},
+        {{PictureHeaderKind::Sized, 0, 100}, false, false},
+        {{PictureHeaderKind::Sized, 100, 0}, false, false},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(PictureHeaderAllowsDecode(test.header), test.allowed)
+            << test.header.width << " x " << test.header.height;
+        EXPECT_EQ(PictureHeaderIsLarge(test.header), test.large)
             << test.header.width << " x " << test.header.height;
     }
 }

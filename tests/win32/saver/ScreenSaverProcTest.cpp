@@ -925,11 +925,41 @@ TEST_F(ScreenSaverProcTest, NoMoreOfAPictureIsKeptThanAMonitorCanShow) {
         SaverSession* session = ActiveSession();
         ASSERT_NE(session, nullptr);
         ASSERT_TRUE(session->fieldReady);
+        const bool large = original.width * original.height > kMostFullSizePixels;
+        if (large) {
+            // The water starts over the built-in picture while the file decodes behind it; the
+            // frame tick then takes the picture up under the same field.
+            Surface standIn;
+            ASSERT_TRUE(LoadBuiltInPicture(standIn));
+            EXPECT_EQ(Raster(session->startPicture), Raster(standIn));
+            const std::int32_t fieldWidth = session->fieldWidth;
+            WaterField& water = TheWaterField();
+            const DWORD deadline = GetTickCount() + 30000;
+            while (session->largePicture.Pending() && GetTickCount() < deadline) {
+                Sleep(20);
+                // A drop before each tick: the tick that takes the picture keeps its heights.
+                water.StampDrop(water.width / 2, water.height / 2, 6, 400);
+                session->OnTimer(session->frameTimerId);
+            }
+            ASSERT_FALSE(session->largePicture.Pending()) << "the decode never ended";
+            EXPECT_EQ(session->fieldWidth, fieldWidth);
+            const std::int16_t* heights = water.current;
+            EXPECT_TRUE(std::any_of(heights, heights + water.width * water.height,
+                                    [](std::int16_t height) { return height != 0; }));
+            // The background under it is the picture's, fitted as a start would fit it.
+            Surface fitted;
+            Surface fittedOutput;
+            ASSERT_TRUE(FitBackground(session->startPicture, fitted, fittedOutput,
+                                      session->fieldWidth, session->fieldHeight));
+            EXPECT_EQ(Raster(session->backgroundSurface), Raster(fitted));
+        } else {
+            EXPECT_FALSE(session->largePicture.Pending());
+        }
         EXPECT_LE(session->startPicture.width, monitor.width);
         EXPECT_LE(session->startPicture.height, monitor.height);
         EXPECT_EQ(session->startPicture.width, std::min(original.width, monitor.width));
         EXPECT_EQ(session->startPicture.height, std::min(original.height, monitor.height));
-        if (original.width * original.height <= kMostFullSizePixels) {
+        if (!large) {
             // The start is fitted from the whole picture, as it always was.
             Surface expected;
             Surface expectedOutput;
