@@ -5,7 +5,6 @@ is off; Xvfb must run with -noreset, or it resets (and forgets the monitors) whe
 client leaves. With no monitors and the driver's defaults it is one screen whose mode xrandr
 changes. Everything started here has its output sent nowhere and is ended on exit.
 """
-import os
 import subprocess
 
 import harness
@@ -29,7 +28,7 @@ class MonitorDisplay:
         self.x11_driver = x11_driver
         self.prefix, self.keeper = prefix, keeper
         self.xvfb = self.keeper_process = None
-        self.saved = {}
+        self.environment = wine_sandbox.SavedEnvironment()
 
     def __enter__(self):
         try:
@@ -42,7 +41,7 @@ class MonitorDisplay:
     def _start(self):
         self.xvfb, display = wine_sandbox.start_xvfb(self.width, self.height, '-noreset',
                                                      depth=self.depth)
-        self._set_environment(DISPLAY=display, WINEPREFIX=self.prefix, WINEARCH='win32')
+        self.environment.set(DISPLAY=display, WINEPREFIX=self.prefix, WINEARCH='win32')
         for monitor in self.monitors:
             # Physical size at 96 pixels per inch; the output "screen" goes to the primary.
             name = ('*' if monitor.primary else '') + monitor.name
@@ -57,21 +56,11 @@ class MonitorDisplay:
         subprocess.run(['wineserver', '-p'], timeout=30, **QUIET)
         self.keeper_process = harness.start_keeper(self.keeper)
 
-    def _set_environment(self, **values):
-        for name, value in values.items():
-            self.saved.setdefault(name, os.environ.get(name))
-            os.environ[name] = value
-
     def __exit__(self, *exception):
         if self.keeper_process is not None:
             self.keeper_process.close()
-        if 'WINEPREFIX' in self.saved:
+        if 'WINEPREFIX' in self.environment:
             subprocess.run(['wineserver', '-k'], timeout=30, **QUIET)
         wine_sandbox.stop_xvfb(self.xvfb)
-        for name, value in self.saved.items():
-            if value is None:
-                os.environ.pop(name, None)
-            else:
-                os.environ[name] = value
-        self.saved = {}
+        self.environment.restore()
         return False

@@ -24,6 +24,18 @@ def block_word(column, row):
     return ((bx * 5) % 32) << 11 | ((by * 7 + bx) % 64) << 5 | ((bx + by) * 3) % 32
 
 
+def write_folder_pictures(folder):
+    """Writes a.bmp, b.bmp and c.bmp into folder, each the block pattern shifted its own way;
+    their patterns by name."""
+    patterns = {}
+    for index, name in enumerate(('a.bmp', 'b.bmp', 'c.bmp')):
+        patterns[name] = (lambda shift: lambda column, row: block_word(column + shift, row))(
+            16 * (index + 1))
+        harness.write_bmp(os.path.join(folder, name), PICTURE_WIDTH, PICTURE_HEIGHT,
+                          patterns[name])
+    return patterns
+
+
 def to_word(red, green, blue):
     return (red >> 3) << 11 | (green >> 2) << 5 | blue >> 3
 
@@ -242,12 +254,7 @@ class Backgrounds(SaverTestCase):
         self.addCleanup(shutil.rmtree, folder, True)
         # Three pictures, each its own block pattern; between them, in name order, a file that
         # is no picture and one that is no picture type.
-        patterns = {}
-        for index, name in enumerate(('a.bmp', 'b.bmp', 'c.bmp')):
-            patterns[name] = (lambda shift: lambda column, row: block_word(column + shift, row))(
-                16 * (index + 1))
-            harness.write_bmp(os.path.join(folder, name), PICTURE_WIDTH, PICTURE_HEIGHT,
-                              patterns[name])
+        patterns = write_folder_pictures(folder)
         shutil.copyfile(self.broken['corrupt'], os.path.join(folder, 'b-corrupt.jpg'))
         shutil.copyfile(self.bmp, os.path.join(folder, 'b-notes.txt'))
         store('Snapshot', 0)

@@ -12,7 +12,8 @@ import time
 import harness
 from harness import SaverTestCase, store, wait_until, wine_path, xdotool
 from monitor_display import Monitor, MonitorDisplay
-from test_backgrounds import PICTURE_HEIGHT, PICTURE_WIDTH, block_word, fitted_index, words
+from test_backgrounds import (PICTURE_HEIGHT, PICTURE_WIDTH, block_word, fitted_index, words,
+                              write_folder_pictures)
 
 UNIT_TESTS = 'CaptureDesktop.*:ScreenSaverProcTest.*Monitor*'
 
@@ -117,12 +118,7 @@ class LayoutTests:
 
     def test_picture_folder_gives_each_monitor_its_own_picture(self):
         folder = tempfile.mkdtemp(prefix='tarnwick-e2e-folder-', dir=self.folder)
-        patterns = {}
-        for index, name in enumerate(('a.bmp', 'b.bmp', 'c.bmp')):
-            patterns[name] = (lambda shift: lambda column, row: block_word(column + shift, row))(
-                16 * (index + 1))
-            harness.write_bmp(os.path.join(folder, name), PICTURE_WIDTH, PICTURE_HEIGHT,
-                              patterns[name])
+        patterns = write_folder_pictures(folder)
         store('Snapshot', 0)
         store('Wallpaper', 0)
         store('Picture Folder', 1)

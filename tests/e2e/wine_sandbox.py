@@ -150,6 +150,29 @@ def copy_prefix(template, prefix):
     subprocess.run(['cp', '-a', '--reflink=auto', template, prefix], check=True, timeout=120)
 
 
+class SavedEnvironment:
+    """Variables of the process's environment set for a while, and then put back as they were."""
+
+    def __init__(self):
+        self.saved = {}
+
+    def set(self, **values):
+        for name, value in values.items():
+            self.saved.setdefault(name, os.environ.get(name))
+            os.environ[name] = value
+
+    def __contains__(self, name):
+        return name in self.saved
+
+    def restore(self):
+        for name, value in self.saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        self.saved = {}
+
+
 class Sandbox:
     """Entered, the process's environment is the sandbox's; left, everything in it has ended and
     its folder is gone."""
@@ -159,7 +182,7 @@ class Sandbox:
         self.template = template_for(template, arch)
         self.folder = os.path.join(root, name)
         self.xvfb = self.keeper_process = None
-        self.saved = {}
+        self.environment = SavedEnvironment()
 
     def __enter__(self):
         try:
@@ -177,10 +200,9 @@ class Sandbox:
         copy_prefix(self.template, prefix)
         os.makedirs(temp)
         self.xvfb, display = start_xvfb(*self.size)
-        self._set_environment(DISPLAY=display, WINEPREFIX=prefix, WINEARCH=self.arch, TMPDIR=temp,
-                              TARNWICK_SANDBOX=self.folder, TARNWICK_WINE_TEMPLATE=self.template,
-                              WINEDEBUG='-all',
-                              WINEDLLOVERRIDES='mscoree,mshtml=')
+        self.environment.set(DISPLAY=display, WINEPREFIX=prefix, WINEARCH=self.arch, TMPDIR=temp,
+                             TARNWICK_SANDBOX=self.folder, TARNWICK_WINE_TEMPLATE=self.template,
+                             WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=')
         # One server for the whole test saves a server start per Wine program.
         subprocess.run(['wineserver', '-p'], timeout=30, **QUIET)
         self._start_keeper()
@@ -214,13 +236,8 @@ class Sandbox:
         with open(log_path, errors='replace') as log:
             raise RuntimeError('the desktop keeper did not come up within 60 s: ' + log.read())
 
-    def _set_environment(self, **values):
-        for name, value in values.items():
-            self.saved.setdefault(name, os.environ.get(name))
-            os.environ[name] = value
-
     def __exit__(self, *exception):
-        if 'WINEPREFIX' in self.saved:
+        if 'WINEPREFIX' in self.environment:
             # Ends every Wine program of the prefix, the keeper and the desktop among them.
             subprocess.run(['wineserver', '-k'], timeout=30, **QUIET)
             subprocess.run(['wineserver', '-w'], timeout=30, **QUIET)
@@ -228,12 +245,7 @@ class Sandbox:
             self.keeper_process.kill()
             self.keeper_process.wait()
         stop_xvfb(self.xvfb)
-        for name, value in self.saved.items():
-            if value is None:
-                os.environ.pop(name, None)
-            else:
-                os.environ[name] = value
-        self.saved = {}
+        self.environment.restore()
         shutil.rmtree(self.folder, ignore_errors=True)
         return False
 
