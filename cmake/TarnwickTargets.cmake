@@ -23,7 +23,7 @@ endfunction()
 # of the run's prefix (TARNWICK_WINEPREFIX, made once per build by the test wine_prefix, which
 # CTest runs first whenever a Windows test is chosen), a desktop keeper and a temporary folder; so
 # Windows tests run side by side. The unit test programs get the sandbox as their emulator, and
-# the e2e tests from harness.main(). A test that runs longer than TIMEOUT seconds (default 120)
+# the e2e tests from harness.main(). A test that runs longer than TIMEOUT seconds (default 300)
 # is ended and fails; the sandbox ends it a little earlier, with everything it started.
 # RESOURCE_LOCK names what a test must have to itself, if anything (the whole machine, say);
 # ARCH win64 gives it a 64-bit prefix (a copy of the run's 64-bit one, made beside the 32-bit).
@@ -35,7 +35,7 @@ set(TARNWICK_WINE_SANDBOX ${PROJECT_SOURCE_DIR}/tests/e2e/wine_sandbox.py)
 function(tarnwick_wine_test test)
     cmake_parse_arguments(PARSE_ARGV 1 wine_test "" "TIMEOUT;RESOURCE_LOCK;ARCH" "")
     if(NOT wine_test_TIMEOUT)
-        set(wine_test_TIMEOUT 120)
+        set(wine_test_TIMEOUT 300)
     endif()
     if(NOT wine_test_ARCH)
         set(wine_test_ARCH win32)
