@@ -81,12 +81,10 @@ bool LoadWithPictureLoader(Surface& target, IStream* stream, const PictureBound&
 
 namespace {
 
-// One decoder, then from the same start the other where the first refuses the picture.
+// One decoder, then from the same start the other where the first refuses the picture. The
+// stream is never null: each caller has checked it.
 bool LoadWithEitherDecoder(Surface& target, IStream* stream, const PictureBound& bound,
                            bool imagingComponentFirst) {
-    if (stream == nullptr) {
-        return false;
-    }
     // Where the picture starts, for a second reading.
     ULARGE_INTEGER start{};
     const LARGE_INTEGER noMove{};
@@ -107,7 +105,7 @@ bool LoadWithEitherDecoder(Surface& target, IStream* stream, const PictureBound&
 }  // namespace
 
 bool LoadPictureStream(Surface& target, IStream* stream, const PictureBound& bound) {
-    return LoadWithEitherDecoder(target, stream, bound, false);
+    return stream != nullptr && LoadWithEitherDecoder(target, stream, bound, false);
 }
 
 namespace {

@@ -1,15 +1,19 @@
-# Flags shared by every target of ours (program and tests).
+# Warnings are on for every target of ours (program and tests) in every build. They are errors
+# only where the project asks for it: the presets, and so scripts/test and CI, turn
+# TARNWICK_WARNINGS_AS_ERRORS on for the compilers and build types they use. A plain configure
+# leaves it off, so that another compiler version or optimisation level, whose flow analysis
+# (-Wnull-dereference, -Warray-bounds, -Wstringop-overflow, -Wmaybe-uninitialized) sees other
+# paths, warns without stopping the build.
+option(TARNWICK_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 function(tarnwick_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor
                            -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wpedantic
                            -Wconversion -Wsign-conversion -Wnull-dereference -Wdouble-promotion
                            -Wformat=2 -Wimplicit-fallthrough)
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-    if(TARNWICK_FUZZ)
-        # clang's own: the Windows classes the host build sees (FramePresenter) use their
-        # members only in their Windows code.
-        target_compile_options(${target} PRIVATE -Wno-unused-private-field)
+    if(TARNWICK_WARNINGS_AS_ERRORS)
+        target_compile_options(${target} PRIVATE -Werror)
     endif()
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
 # Program code is built without exceptions and without RTTI; tests may use both.

@@ -30,6 +30,7 @@ class FramePresenter {
     FramePresenter(const FramePresenter&) = delete;
     FramePresenter& operator=(const FramePresenter&) = delete;
 
+    // The session holds one on the host too, where nothing is presented and the class is empty.
 #ifdef _WIN32
     ~FramePresenter() {
         Release();
@@ -98,18 +99,12 @@ class FramePresenter {
     // How many columns and rows of an output that wide and high the frame's area shows.
     std::int32_t ShownWidth(std::int32_t width) const;
     std::int32_t ShownHeight(std::int32_t height) const;
-#else
-  private:
-#endif
-#ifdef _WIN32
+
     MemorySection section_;
-#endif
     std::uint32_t* bits_ = nullptr;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
-#ifdef _WIN32
     PaletteFrame palette_;
-#endif
     FrameChanges changes_;
     // The screen no longer matches the section everywhere (nothing shown yet, or a present or a
     // device context failed): the next present shows the whole frame.
@@ -121,4 +116,5 @@ class FramePresenter {
     // frameArea_ is painted black.
     ChangeRect frameArea_{0, 0, INT32_MAX, INT32_MAX};
     ChangeRect clientArea_{0, 0, 0, 0};
+#endif
 };

@@ -14,8 +14,12 @@ Bytes Text(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
+// Byte by byte: at -O3, GCC 12 takes an inlined vector insert for a copy out of bounds
+// (-Warray-bounds) where it is not.
 void Append(Bytes& bytes, const Bytes& more) {
-    bytes.insert(bytes.end(), more.begin(), more.end());
+    for (const std::uint8_t byte : more) {
+        bytes.push_back(byte);
+    }
 }
 
 Bytes Big(std::uint32_t value, int count) {
