@@ -20,8 +20,10 @@ constexpr char SettingsKeyPath[] = "Software\\Tarnwick Screensaver";
 // as at 0, but x - dropSize would overflow for a value near INT32_MIN.
 constexpr std::int32_t kLargestDropSize = 32;
 
-// A plain value record. A fresh record holds the values below; its owner loads it from the store
-// straight away.
+// A plain value record. Its owner loads it from the store straight away, so the values below hold
+// only until that load: they are not the defaults. The defaults a load gives where a value is
+// missing are in the store's table (kNumericValues in settings/SettingsStore.cpp), the one place
+// to change one; a new stored number is one more field here and one more row there.
 struct SaverSettings {
     std::uint32_t effectMask = 0;
     std::uint32_t snapshot = 0;

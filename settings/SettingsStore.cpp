@@ -1,10 +1,8 @@
 // The settings record's registry store: one key under HKEY_CURRENT_USER.
 #include <windows.h>
 
-#include <array>
 #include <cstring>
 #include <cwchar>
-#include <type_traits>
 
 #include "platform/WideText.h"
 #include "settings/SaverSettings.h"
@@ -12,42 +10,71 @@
 
 namespace {
 
-// The numeric values in store order, with their defaults when loading. An option is stored only
-// where it differs from its default and loads as its default unless it is 0 or 1, so that a
-// store without it (an older build's) means what it always meant.
-struct NumericValue {
-    const char* name;
-    std::uint32_t defaultValue;
-    bool isOption;
+// A numeric field of the record: four bytes, signed or unsigned, which the registry reads and
+// writes as they are.
+class NumericField {
+public:
+    constexpr NumericField(std::uint32_t SaverSettings::*field) : unsigned_(field) {}
+    constexpr NumericField(std::int32_t SaverSettings::*field) : signed_(field) {}
+
+    std::uint32_t Get(const SaverSettings& settings) const {
+        return unsigned_ != nullptr ? settings.*unsigned_
+                                    : static_cast<std::uint32_t>(settings.*signed_);
+    }
+    void Set(SaverSettings& settings, std::uint32_t number) const {
+        if (unsigned_ != nullptr) {
+            settings.*unsigned_ = number;
+        } else {
+            settings.*signed_ = static_cast<std::int32_t>(number);
+        }
+    }
+
+private:
+    std::uint32_t SaverSettings::*unsigned_ = nullptr;
+    std::int32_t SaverSettings::*signed_ = nullptr;
 };
 
-constexpr NumericValue kNumericValues[] = {
-    {"Tarnwick Style", 7, false},   {"Snapshot", 0, false},       {"Wallpaper", 1, false},
-    {"Sound Effects", 1, false},    {"Tarnwick Size", 4, false},  {"Tarnwick Depth", 4, false},
-    {"Drop Size", 2, false},        {"Drop Weight", 1536, false}, {"Picture Folder", 0, true},
-    {"Main Monitor Only", 0, true}, {"Light On Water", 0, true},
+// A numeric value: its name, its field and its default when loading. A value is always written
+// and loads as stored. An option is stored only where it differs from its default and loads as
+// its default when above its largest value, so that a store without it (an older build's) means
+// what it always meant.
+struct NumericValue {
+    const char* name;
+    NumericField field;
+    std::uint32_t defaultValue;
+    bool isOption;
+    std::uint32_t largestOption;
 };
-constexpr std::size_t kNumericCount = sizeof(kNumericValues) / sizeof(kNumericValues[0]);
+
+constexpr NumericValue Value(const char* name, NumericField field, std::uint32_t defaultValue) {
+    return {name, field, defaultValue, false, 0};
+}
+
+constexpr NumericValue Option(const char* name, NumericField field, std::uint32_t defaultValue,
+                              std::uint32_t largest) {
+    return {name, field, defaultValue, true, largest};
+}
+
+// The numeric values in store order. These defaults are the ones a load gives, and this is the
+// one place to change them: a fresh record's values hold only until its load.
+constexpr NumericValue kNumericValues[] = {
+    Value("Tarnwick Style", &SaverSettings::effectMask, 7),
+    Value("Snapshot", &SaverSettings::snapshot, 0),
+    Value("Wallpaper", &SaverSettings::wallpaper, 1),
+    Value("Sound Effects", &SaverSettings::soundEffects, 1),
+    Value("Tarnwick Size", &SaverSettings::waveSize, 4),
+    Value("Tarnwick Depth", &SaverSettings::waveDepth, 4),
+    Value("Drop Size", &SaverSettings::dropSize, 2),
+    Value("Drop Weight", &SaverSettings::dropWeight, 1536),
+    Option("Picture Folder", &SaverSettings::pictureFolder, 0, 1),
+    Option("Main Monitor Only", &SaverSettings::mainMonitorOnly, 0, 1),
+    Option("Light On Water", &SaverSettings::lightOnWater, 0, 1),
+};
 
 constexpr char kPictureFileValue[] = "BG File Name";
 constexpr auto kWidePictureFileValue = Widened(kPictureFileValue);
 constexpr char kLastFolderPictureValue[] = "Last Folder Picture";
 constexpr auto kWideLastFolderPictureValue = Widened(kLastFolderPictureValue);
-
-// The fields of kNumericValues, in the same order: four bytes each, which the registry reads
-// into and writes from as they are.
-template <typename Record>
-auto NumericFields(Record& settings) {
-    using Bytes = std::conditional_t<std::is_const<Record>::value, const void*, void*>;
-    static_assert(sizeof(settings.effectMask) == 4 && sizeof(settings.dropWeight) == 4 &&
-                      sizeof(settings.pictureFolder) == 4 && sizeof(settings.lightOnWater) == 4,
-                  "every numeric field is a 4-byte value");
-    return std::array<Bytes, kNumericCount>{
-        &settings.effectMask,      &settings.snapshot,    &settings.wallpaper,
-        &settings.soundEffects,    &settings.waveSize,    &settings.waveDepth,
-        &settings.dropSize,        &settings.dropWeight,  &settings.pictureFolder,
-        &settings.mainMonitorOnly, &settings.lightOnWater};
-}
 
 // The key, created when missing; null when it can be neither opened nor created.
 HKEY OpenStore() {
@@ -115,16 +142,13 @@ void WriteText(HKEY key, const TextValue& value, const char (&ansi)[kPictureFile
 }
 
 void WriteNumbers(HKEY key, const SaverSettings& settings) {
-    const auto fields = NumericFields(settings);
-    for (std::size_t i = 0; i < kNumericCount; ++i) {
-        const NumericValue& value = kNumericValues[i];
-        std::uint32_t number = 0;
-        std::memcpy(&number, fields[i], sizeof(number));
+    for (const NumericValue& value : kNumericValues) {
+        const std::uint32_t number = value.field.Get(settings);
         if (value.isOption && number == value.defaultValue) {
             RegDeleteValueA(key, value.name);
         } else {
-            RegSetValueExA(key, value.name, 0, REG_DWORD, static_cast<const BYTE*>(fields[i]),
-                           sizeof(std::uint32_t));
+            RegSetValueExA(key, value.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                           sizeof(number));
         }
     }
 }
@@ -154,21 +178,18 @@ void SaverSettings::Load() {
     HKEY key = OpenStore();
 
     // A value larger than the field fails the query and takes the default (StoredNumber).
-    const auto fields = NumericFields(*this);
-    for (std::size_t i = 0; i < kNumericCount; ++i) {
-        const NumericValue& value = kNumericValues[i];
+    for (const NumericValue& value : kNumericValues) {
         std::uint8_t bytes[sizeof(std::uint32_t)] = {};
         DWORD size = sizeof(bytes);
         const bool found = key != nullptr && RegQueryValueExA(key, value.name, nullptr, nullptr,
                                                               bytes, &size) == ERROR_SUCCESS;
-        std::uint32_t current = 0;
-        std::memcpy(&current, fields[i], sizeof(current));
-        std::uint32_t loaded = StoredNumber({found, bytes, size}, current, value.defaultValue);
-        // An option means only 0 or 1; anything else is its default, today's behaviour.
-        if (value.isOption && loaded > 1) {
+        std::uint32_t loaded =
+            StoredNumber({found, bytes, size}, value.field.Get(*this), value.defaultValue);
+        // An option means only its own values; anything else is its default, today's behaviour.
+        if (value.isOption && loaded > value.largestOption) {
             loaded = value.defaultValue;
         }
-        std::memcpy(fields[i], &loaded, sizeof(loaded));
+        value.field.Set(*this, loaded);
     }
     // See kLargestDropSize: beyond these bounds one drop tick could stall the saver or overflow.
     dropSize = BoundedDropSize(dropSize);
