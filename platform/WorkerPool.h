@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/Span.h"
+
 // Most threads one step is split among, the calling thread included.
 constexpr std::int32_t kMostPoolThreads = 8;
 // Most threads the program splits its steps among: the pass and the conversion are bound by
@@ -12,11 +14,8 @@ constexpr std::int32_t kMostPoolThreads = 8;
 // 3840 x 2160 and 11520 x 2160, and a slower one at 1920 x 1080).
 constexpr std::int32_t kUsefulPoolThreads = 4;
 
-// Rows [first, end) of a band.
-struct RowBand {
-    std::int32_t first;
-    std::int32_t end;
-};
+// The rows of a band.
+using RowBand = Span;
 
 // Band of bandCount near-equal consecutive bands of rows 0 to rows - 1; bands are disjoint and
 // cover every row once, in order.

@@ -5,12 +5,10 @@
 
 #include <cstdint>
 
-// The target pixels [first, end) of a row that a conversion changed; first == end when none did.
-struct RowChange {
-    std::int32_t first;
-    std::int32_t end;
-    bool Any() const { return first < end; }
-};
+#include "platform/Span.h"
+
+// The target pixels of a row that a conversion changed.
+using RowChange = Span;
 
 // The platform's expansion of an RGB565 pixel to 0x00RRGGBB: each channel's top bits repeated
 // into its low bits, so that 0 stays 0 and the largest value becomes 0xFF.

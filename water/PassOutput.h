@@ -7,18 +7,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/Span.h"
 #include "water/WaterField.h"
 #include "water/WaterKernel.h"
 
 namespace water {
 
-// Columns [first, end) of the groups that are refracted: those whose first column lies in
-// x0 .. x0 + w - 4. The region's other columns (at most 3 on either side) keep the plain
-// background.
-struct ColumnSpan {
-    std::int32_t first;
-    std::int32_t end;
-};
+// The columns of the groups that are refracted: those whose first column lies in x0 .. x0 + w - 4.
+// The region's other columns (at most 3 on either side) keep the plain background.
+using ColumnSpan = Span;
 
 inline ColumnSpan RefractedColumns(const WaterPass& pass) {
     const std::int32_t first = (pass.x0 + 3) & ~3;

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
+#include "raster/ConversionKernel.h"
+
 class WorkerPool;
-struct RowChange;
 struct WaterKernel;
 struct WaterPass;
 
