@@ -1,7 +1,7 @@
 // The desktop snapshot: every monitor as it is while the saver window is being created.
 #include "background/BackgroundSources.h"
-#include "background/MonitorLayout.h"
 #include "background/Rgb565Section.h"
+#include "platform/VirtualScreen.h"
 
 bool CaptureDesktop(Surface& target) {
     // The screen's own context is in screen coordinates on every system, so the virtual screen's

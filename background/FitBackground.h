@@ -4,16 +4,9 @@
 
 #include <cstdint>
 
-#include "effects/GrowableList.h"
+#include "platform/GrowableList.h"
+#include "platform/PixelRect.h"
 #include "raster/Surface.h"
-
-// A rectangle in pixels: left and top inclusive, right and bottom exclusive.
-struct PixelRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-};
 
 using RectList = GrowableList<PixelRect>;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "effects/GrowableList.h"
+#include "platform/GrowableList.h"
 
 // The most pictures one start takes from a folder, one for each monitor; further monitors show
 // them again in turn.

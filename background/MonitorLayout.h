@@ -8,10 +8,6 @@
 
 #include "background/FitBackground.h"
 
-// The bounding rectangle of every monitor in screen coordinates (its corner is negative when a
-// monitor lies left of or above the primary); the primary screen on systems without it.
-PixelRect VirtualScreenRect();
-
 // The part of the window's field that each monitor shows (MonitorPartsOfField). False when the
 // system cannot list its monitors or memory runs out.
 bool MonitorPartsOfWindow(HWND window, std::int32_t fieldWidth, std::int32_t fieldHeight,

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "effects/GrowableList.h"
+#include "platform/GrowableList.h"
 
 struct DropBatch {
     IntList x;

@@ -5,18 +5,14 @@
 
 #include <cstdint>
 
+#include "platform/PixelRect.h"
 #include "raster/ConversionKernel.h"
 #include "raster/Surface.h"
 
 class WorkerPool;
 
-// Pixels [left, right) x [top, bottom).
-struct ChangeRect {
-    std::int32_t left;
-    std::int32_t top;
-    std::int32_t right;
-    std::int32_t bottom;
-};
+// Pixels of a frame that changed.
+using ChangeRect = PixelRect;
 
 // Each present is a separate platform call, so changes are gathered into at most this many.
 constexpr std::int32_t kMostChangeRects = 8;

@@ -7,7 +7,7 @@
 #include "background/BackgroundDecode.h"
 #include "background/FitBackground.h"
 #include "background/FolderPictures.h"
-#include "effects/GrowableList.h"
+#include "platform/GrowableList.h"
 #include "platform/PlatformHandles.h"
 #include "platform/WorkerPool.h"
 #include "raster/FramePresenter.h"

@@ -2,7 +2,7 @@
 // the Windows 95/98/Me password hooks. It makes the calls a platform screen-saver library makes.
 #include <windows.h>
 
-#include "background/MonitorLayout.h"
+#include "platform/VirtualScreen.h"
 #include "platform/WindowsFamily.h"
 #include "saver/framework/CommandLine.h"
 #include "saver/framework/ScreenSaverFramework.h"

@@ -1,6 +1,6 @@
-// An ordinary growable array with append, index, size and clear, for the effects' per-walker and
-// per-ring state. Growing never throws: Append reports false when memory runs out and the list
-// keeps what it had.
+// An ordinary growable array with append, index, size and clear: the effects' per-walker and
+// per-ring state, the monitors' parts of the field, a folder's pictures. Growing never throws:
+// Append reports false when memory runs out and the list keeps what it had.
 #pragma once
 
 #include <cstdint>
