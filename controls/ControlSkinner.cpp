@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "controls/ControlPainters.h"
+#include "platform/WindowsFamily.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ constexpr std::uint32_t kReturnValueBits = 0xFFFF;
 // A kind rule that leaves the message to the common rules and to the control's own procedure.
 constexpr std::uint32_t ActCommonOwnFirst = ActCommon | ActOwnFirst;
 
-// GetVersion's word: the top bit marks the 95/98/Me family, the low byte is the major version.
-constexpr DWORD kWindows9xFamilyBit = 0x80000000u;
+// The low byte of GetVersion's word is the major version.
 constexpr BYTE kFirstNtMajorVersionWithItsOwnLook = 4;
 
 // Invalidate, erase and update the whole window, frame included, at once.
@@ -320,7 +320,7 @@ void ApplyToThreadWindows(bool attach) {
 
 bool UsesControlSkinner() {
     const DWORD version = GetVersion();
-    return (version & kWindows9xFamilyBit) != 0 ||
+    return IsWindows9xFamilyVersion(version) ||
            LOBYTE(LOWORD(version)) < kFirstNtMajorVersionWithItsOwnLook;
 }
 

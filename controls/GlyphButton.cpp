@@ -1,6 +1,7 @@
 #include "controls/GlyphButton.h"
 
 #include "controls/GdiTools.h"
+#include "platform/SystemProcedure.h"
 
 namespace {
 
@@ -148,10 +149,7 @@ BOOL PlatformGradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID 
             return GradientFillProc{nullptr};
         }
         lstrcatA(path, "\\msimg32.dll");
-        HMODULE module = LoadLibraryA(path);
-        return module == nullptr ? GradientFillProc{nullptr}
-                                 : reinterpret_cast<GradientFillProc>(reinterpret_cast<void (*)()>(
-                                       GetProcAddress(module, "GradientFill")));
+        return ProcedureOf<GradientFillProc>(LoadLibraryA(path), "GradientFill");
     }();
     return gradientFill != nullptr &&
            gradientFill(dc, vertices, vertexCount, mesh, meshCount, mode) != FALSE;

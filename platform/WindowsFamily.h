@@ -5,6 +5,10 @@
 #include <windows.h>
 
 // GetVersion's top bit marks the 95/98/Me family.
+constexpr bool IsWindows9xFamilyVersion(DWORD version) {
+    return (version & 0x80000000u) != 0;
+}
+
 inline bool IsWindows9xFamily() {
-    return (GetVersion() & 0x80000000u) != 0;
+    return IsWindows9xFamilyVersion(GetVersion());
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/SystemProcedure.h"
+#include "platform/WindowsFamily.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ bool SameGuid(const GUID& a, const GUID& b) {
 }  // namespace
 
 const GUID* DisplayPowerSettingFor(DWORD version) {
-    if ((version & 0x80000000u) != 0) {
-        return nullptr;  // the 95/98/Me family
+    if (IsWindows9xFamilyVersion(version)) {
+        return nullptr;
     }
     const DWORD major = version & 0xFF;
     const DWORD minor = (version >> 8) & 0xFF;

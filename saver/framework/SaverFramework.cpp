@@ -2,6 +2,7 @@
 // the Windows 95/98/Me password hooks. It makes the calls a platform screen-saver library makes.
 #include <windows.h>
 
+#include "platform/SystemProcedure.h"
 #include "platform/VirtualScreen.h"
 #include "platform/WindowsFamily.h"
 #include "saver/framework/CommandLine.h"
@@ -34,12 +35,6 @@ struct FullScreenInput {
 FullScreenInput input;
 HWND previewHost = nullptr;
 
-template <typename Procedure>
-Procedure LookUp(HMODULE module, const char* name) {
-    // Through the generic function type, so the cast states that the signature is known.
-    return reinterpret_cast<Procedure>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 // The 95/98/Me family asks for the password when "ScreenSaveUsePassword" is set; the check lives
 // in password.cpl. On NT the system itself locks the workstation, so no check is made here.
 HMODULE LoadPasswordCheck() {
@@ -61,7 +56,7 @@ HMODULE LoadPasswordCheck() {
     }
     HMODULE module = LoadLibraryA("password.cpl");
     if (module != nullptr) {
-        input.verifyPassword = LookUp<VerifyScreenSavePwdProc>(module, "VerifyScreenSavePwd");
+        input.verifyPassword = ProcedureOf<VerifyScreenSavePwdProc>(module, "VerifyScreenSavePwd");
     }
     return module;
 }
@@ -242,7 +237,7 @@ int RunChangePassword(HWND owner) {
     if (module == nullptr) {
         return 0;
     }
-    const auto changePassword = LookUp<PwdChangePasswordProc>(module, "PwdChangePasswordA");
+    const auto changePassword = ProcedureOf<PwdChangePasswordProc>(module, "PwdChangePasswordA");
     if (changePassword != nullptr) {
         changePassword("SCRSAVE", owner, 0, nullptr);
     }
