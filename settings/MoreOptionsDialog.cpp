@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "resources/ResourceIds.h"
-#include "saver/framework/ScreenSaverFramework.h"
 
 namespace {
 
@@ -75,6 +74,8 @@ INT_PTR CALLBACK MoreOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 bool ShowMoreOptions(HWND owner, SaverSettings& record) {
-    return DialogBoxParamA(hMainInstance, MAKEINTRESOURCEA(IDD_MORE_OPTIONS), owner,
+    // The template is the program's, where the owner's came from.
+    const auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
+    return DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_MORE_OPTIONS), owner,
                            MoreOptionsProc, reinterpret_cast<LPARAM>(&record)) == IDOK;
 }

@@ -134,7 +134,7 @@ bool AskForPicture(BOOL(WINAPI* ask)(Request*), HWND dialog, Char (&file)[kPictu
     Request request{};
     request.lStructSize = kOpenFileNameSize;
     request.hwndOwner = dialog;
-    request.hInstance = hMainInstance;
+    request.hInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
     request.lpstrFilter = filter;
     request.nFilterIndex = kAllPicturesFilter;
     request.lpstrFile = file;
