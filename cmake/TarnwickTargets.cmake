@@ -23,6 +23,21 @@ function(tarnwick_program_code target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# A folder's code: the static library NAME, linked with the libraries of the folders it may use
+# (USES; docs/building.md draws the graph); the folder adds its sources. With it comes
+# NAME_layers, built with everything: a program of the whole library and only what it may use,
+# so that a call into a folder it may not use is an undefined reference there, even where the
+# saver's own link would find the function.
+function(tarnwick_folder_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 folder "" "" "USES")
+    add_library(${name} STATIC)
+    tarnwick_program_code(${name})
+    target_link_libraries(${name} PUBLIC ${folder_USES})
+    add_executable(${name}_layers ${PROJECT_SOURCE_DIR}/cmake/LayerCheck.cpp)
+    tarnwick_warnings(${name}_layers)
+    target_link_libraries(${name}_layers PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+endfunction()
+
 # A Windows test runs in a sandbox of its own (tests/e2e/wine_sandbox.py): a private Xvfb, a copy
 # of the run's prefix (TARNWICK_WINEPREFIX, made once per build by the test wine_prefix, which
 # CTest runs first whenever a Windows test is chosen), a desktop keeper and a temporary folder; so
