@@ -13,6 +13,8 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/SystemProcedure.h"
+
 struct ProcessResources {
     long gdiObjects = 0;
     long handles = 0;
@@ -57,8 +59,8 @@ inline long CountHandles() {
     using QuerySystemInformation = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
     constexpr ULONG kSystemHandleInformation = 16;
     constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-    const auto query = reinterpret_cast<QuerySystemInformation>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    const auto query =
+        LookUpSystemProcedure<QuerySystemInformation>("ntdll.dll", "NtQuerySystemInformation");
     if (query == nullptr) {
         ADD_FAILURE() << "no way to count the process's handles";
         return -1;
