@@ -48,6 +48,13 @@ def values(key, *view):
     return found
 
 
+def into(folder):
+    """The words that give Setup its folder as a deployment script does, /D= last and unquoted.
+    /D= takes the rest of the command line as it stands: the words go apart, so that Wine quotes
+    none."""
+    return ('/D=' + folder).split(' ')
+
+
 def entries(folder):
     """The sorted names in a folder; None when there is no such folder."""
     return sorted(os.listdir(folder)) if os.path.isdir(folder) else None
@@ -117,13 +124,9 @@ class InstallerTestCase(SaverTestCase):
         """The values of the uninstall key; None when there is none."""
         return values(UNINSTALL_KEY, *self.view)
 
-    def install(self, folder=None):
-        """A silent install, into folder (a Windows path) when given; its exit code."""
-        if folder is None:
-            return quiet('wine', harness.ARGS.installer, '/S')
-        # /D= takes the rest of the command line as it stands, unquoted, as a deployment script
-        # gives it: the words go apart, so that Wine quotes none.
-        return quiet('wine', harness.ARGS.installer, '/S', *('/D=' + folder).split(' '))
+    def install(self, *words):
+        """A silent install, given the words after /S; its exit code."""
+        return quiet('wine', harness.ARGS.installer, '/S', *words)
 
     def on_drive(self, folder):
         """The path of this machine for a Windows path on drive C."""
@@ -395,17 +398,19 @@ class Packages(InstallerTestCase):
         with open(self.on_drive('C:\\file.txt'), 'w') as output:
             output.write('mine')
         self.addCleanup(os.remove, self.on_drive('C:\\file.txt'))
-        too_long = 'C:\\' + 'x' * 250
-        refused = ('C:\\ProgramData', 'C:\\Program Files', 'C:\\windows\\system32',
-                   'C:\\windows', 'C:\\', 'C:\\file.txt', too_long, 'Q:\\no drive')
-        for folder in refused:
-            with self.subTest(folder=folder):
-                path = self.on_drive(folder) if folder.startswith('C:') else None
-                before = path and entries(path)
-                self.assertEqual(self.install(folder), ABORTED)
+        drive = self.on_drive('C:\\')
+        # The words that give the folder, and the folder on drive C that must stay as it was. A
+        # quoted /D= and /d= are no switches to NSIS, which would install into its default.
+        refused = [(into(folder), folder if folder.startswith('C:') else 'C:\\') for folder in (
+            'C:\\ProgramData', 'C:\\Program Files', 'C:\\windows\\system32', 'C:\\windows', 'C:\\',
+            'C:\\file.txt', 'C:\\' + 'x' * 250, 'Q:\\no drive')]
+        refused += [(['/D=C:\\quoted folder'], 'C:\\'), (['/d=C:\\lower'], 'C:\\')]
+        for words, watched in refused:
+            with self.subTest(words=' '.join(words)[:40]):
+                before = [entries(drive), entries(self.on_drive(watched))]
+                self.assertEqual(self.install(*words), ABORTED)
                 self.assert_nothing_installed()
-                if path is not None:
-                    self.assertEqual(entries(path), before)
+                self.assertEqual([entries(drive), entries(self.on_drive(watched))], before)
         self.assertTrue(os.path.isfile(self.on_drive('C:\\file.txt')))
         # The folder given; then the folder to look at and what it holds once uninstalled (None:
         # it is gone).
@@ -418,7 +423,7 @@ class Packages(InstallerTestCase):
                 ('C:\\EMPTY\\', 'C:\\empty', [])):
             with self.subTest(folder=folder):
                 self.addCleanup(shutil.rmtree, self.on_drive(looked_at), ignore_errors=True)
-                self.assertEqual(self.install(folder), 0)
+                self.assertEqual(self.install(*into(folder)), 0)
                 self.assertEqual(entries(self.uninstall_folder()), OWN_FILES)
                 self.uninstall()
                 self.assertEqual(entries(self.on_drive(looked_at)), stays)
@@ -440,7 +445,7 @@ class Packages(InstallerTestCase):
                 shutil.rmtree(path, ignore_errors=True)
                 if made == 'before':
                     os.mkdir(path)
-                self.assertEqual(self.install(folder), 0)
+                self.assertEqual(self.install(*into(folder)), 0)
                 if added:
                     with open(os.path.join(path, added), 'w') as output:
                         output.write('mine')
@@ -448,7 +453,7 @@ class Packages(InstallerTestCase):
                     self.assertEqual(quiet('wine', 'reg', 'delete', UNINSTALL_KEY, *self.view,
                                            '/v', 'FoldersMade', '/f'), 0)
                 # A second folder would leave the first one's uninstaller unlisted.
-                self.assertEqual(self.install('C:\\second'), ABORTED)
+                self.assertEqual(self.install(*into('C:\\second')), ABORTED)
                 self.assertFalse(os.path.exists(self.on_drive('C:\\second')))
                 self.assertEqual(self.install(), 0)
                 self.assertTrue(os.path.samefile(self.uninstall_folder(), path))
