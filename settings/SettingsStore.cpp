@@ -11,9 +11,9 @@
 namespace {
 
 // A numeric field of the record: four bytes, signed or unsigned, which the registry reads and
-// writes as they are.
+// writes as they are. Made from the member itself, so that a row of the table names its field.
 class NumericField {
-public:
+  public:
     constexpr NumericField(std::uint32_t SaverSettings::*field) : unsigned_(field) {}
     constexpr NumericField(std::int32_t SaverSettings::*field) : signed_(field) {}
 
@@ -29,7 +29,7 @@ public:
         }
     }
 
-private:
+  private:
     std::uint32_t SaverSettings::*unsigned_ = nullptr;
     std::int32_t SaverSettings::*signed_ = nullptr;
 };
