@@ -64,7 +64,15 @@ WATER_AVX2_INLINE void Refract(__m256i up, __m256i down, __m256i left, __m256i r
     const __m256i dy = _mm256_sra_epi16(_mm256_subs_epi16(up, down), refraction);
     const __m256i dx = _mm256_sra_epi16(_mm256_subs_epi16(left, right), refraction);
     const __m256i halfDx = _mm256_srai_epi16(dx, 1);
-    const __m256i moving = _mm256_or_si256(dy, kLit ? dx : halfDx);
+    // Lit, a cell is still only where its slope toward the light is 0 as well.
+    __m128i diagonalLow = _mm_setzero_si128();
+    __m128i diagonalHigh = _mm_setzero_si128();
+    if constexpr (kLit) {
+        diagonalLow = cells128::LightDiagonal<8>(span, q);
+        diagonalHigh = cells128::LightDiagonal<8>(span, q + 8);
+    }
+    const __m256i moving = _mm256_or_si256(
+        dy, kLit ? _mm256_or_si256(dx, _mm256_set_m128i(diagonalHigh, diagonalLow)) : halfDx);
     if (_mm256_testz_si256(moving, moving)) {
         if constexpr (kForm == PassForm::kXrgb) {
             changes.Add(StoreXrgb(span.xrgbBackground + q, output), q - span.first);
@@ -92,11 +100,15 @@ WATER_AVX2_INLINE void Refract(__m256i up, __m256i down, __m256i left, __m256i r
         // Lit in two halves of eight, with the 128-bit lanes of the shade.
         alignas(32) std::uint16_t pixels[16];
         cells128::FetchPixels<16, true>(span.background + q, offset, pixels);
-        const __m256i shade = _mm256_subs_epi16(_mm256_subs_epi16(_mm256_setzero_si256(), dx), dy);
         const __m128i* const fetched = reinterpret_cast<const __m128i*>(pixels);
-        const __m128i low = cells128::Light(_mm_load_si128(fetched), _mm256_castsi256_si128(shade));
+        const __m128i low =
+            cells128::Light(_mm_load_si128(fetched),
+                            cells128::LightShades<8>(diagonalLow, _mm256_castsi256_si128(dy),
+                                                     _mm256_castsi256_si128(dx)));
         const __m128i high =
-            cells128::Light(_mm_load_si128(fetched + 1), _mm256_extracti128_si256(shade, 1));
+            cells128::Light(_mm_load_si128(fetched + 1),
+                            cells128::LightShades<8>(diagonalHigh, _mm256_extracti128_si256(dy, 1),
+                                                     _mm256_extracti128_si256(dx, 1)));
         if constexpr (kForm == PassForm::kXrgb) {
             changes.Add(cells128::StoreExpanded<8>(low, output) |
                             cells128::StoreExpanded<8>(high, output + 32) << 8,
