@@ -1,27 +1,45 @@
 #!/usr/bin/env bash
-# The pictures of light on the water in docs/: the water over the pebble bed, after 40 frames of
-# the default effects from a fixed seed, unlit and lit, each cropped at 1:1 (360 x 240 of a
-# 960 x 540 field) where a ring and the walkers' wakes cross. Same command, same pictures.
-#   tools/stills/light-on-water.sh [OUTPUT.png [UNLIT.png]]
-# writes the lit crop to OUTPUT (docs/light-on-water.png) and, when given, the unlit one.
+# The pictures of light on the water in docs/: the water over the pebble bed after 40 frames of
+# the default effects from a fixed seed, lit, cropped at 1:1 (360 x 240 of a 960 x 540 field)
+# where rings and the walkers' wakes cross. Same command, same pictures.
+#   tools/stills/light-on-water.sh            docs/light-on-water.png, this tree's light
+#   tools/stills/light-on-water.sh --before   docs/light-on-water-before.png too: the light as it
+#                                             was at commit 981501b (this tree, with that
+#                                             commit's water/), built in build/stills/before
+# The unlit crop and the whole frames stay in build/stills/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-lit_png=${1:-docs/light-on-water.png}
-unlit_png=${2:-}
-work=build/stills
+root=$(pwd)
+work=$root/build/stills
 mkdir -p "$work"
-cmake --preset host >/dev/null
-cmake --build --preset host --target tarnwick_water_stills -j 4 >/dev/null
+
+# Builds the stills tool of the source tree $1 and writes its lit crop to $2 (and, given $3, the
+# unlit one there).
+stills() {
+    local source=$1 lit=$2 unlit=${3:-}
+    (cd "$source" && cmake --preset host >/dev/null &&
+        cmake --build --preset host --target tarnwick_water_stills -j 4 >/dev/null)
+    local tool=$source/build/host/tools/stills/tarnwick_water_stills
+    for light in 1 ${unlit:+0}; do
+        "$tool" "$work/pebbles.ppm" 40 "$light" "$work/light-$light.ppm"
+        convert "$work/light-$light.ppm" -crop 360x240+300+150 +repage -strip "$work/light-$light.png"
+    done
+    cp "$work/light-1.png" "$lit"
+    [ -z "$unlit" ] || cp "$work/light-0.png" "$unlit"
+}
+
 [ -f "$work/pebbles.ppm" ] || {
     python3 tools/make_demo_picture.py "$work/pebbles.bmp" 960 540
     convert "$work/pebbles.bmp" -depth 8 "$work/pebbles.ppm"
 }
-crop=360x240+300+150
-for light in 0 1; do
-    build/host/tools/stills/tarnwick_water_stills "$work/pebbles.ppm" 40 "$light" \
-        "$work/light-$light.ppm"
-    convert "$work/light-$light.ppm" -crop "$crop" +repage "$work/light-$light.png"
-done
-cp "$work/light-1.png" "$lit_png"
-[ -z "$unlit_png" ] || cp "$work/light-0.png" "$unlit_png"
-echo "wrote $lit_png${unlit_png:+ and $unlit_png} (whole frames: $work/light-0.ppm, light-1.ppm)"
+if [ "${1:-}" = --before ]; then
+    before=$work/before
+    rm -rf "$before/water"
+    mkdir -p "$before"
+    git archive HEAD | tar -x -C "$before"
+    git archive 981501b water | tar -x -C "$before"
+    stills "$before" docs/light-on-water-before.png
+fi
+stills "$root" docs/light-on-water.png "$work/unlit.png"
+echo "wrote docs/light-on-water.png${1:+ and docs/light-on-water-before.png}" \
+    "(unlit: $work/unlit.png)"
