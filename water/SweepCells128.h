@@ -94,15 +94,21 @@ TARNWICK_SSE2_INLINE __m128i LightShades(__m128i diagonal, __m128i dy, __m128i d
     const __m128i reach =
         _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(slope, 1), _mm_set1_epi16(-kLightReach)),
                       _mm_set1_epi16(kLightReach - 1));
-    alignas(16) std::uint16_t index[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                    _mm_add_epi16(reach, _mm_set1_epi16(kLightReach)));
-    alignas(16) std::int16_t shades[8];
-#pragma GCC unroll 8
-    for (int k = 0; k < kCells; ++k) {
-        shades[k] = kLightShades[index[k]];
+    const __m128i index = _mm_add_epi16(reach, _mm_set1_epi16(kLightReach));
+    // Each shade goes straight into its lane: a vector load of shades just stored one by one
+    // would wait for the stores to drain.
+    __m128i shades = _mm_setzero_si128();
+    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 0)], 0);
+    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 1)], 1);
+    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 2)], 2);
+    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 3)], 3);
+    if constexpr (kCells == 8) {
+        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 4)], 4);
+        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 5)], 5);
+        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 6)], 6);
+        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 7)], 7);
     }
-    return Load<kCells>(shades);
+    return shades;
 }
 
 // A channel's values moved toward target by amount 64ths of the way, rounded (see LitPixel).
