@@ -21,7 +21,9 @@ AREA = 64
 # The most a channel of an area's mean may differ from the picture's, with noise and without.
 MOST_MEAN_ERROR = 24
 MOST_GREY_ERROR = 4
-UNIT_TESTS = 'PaletteFrame.*:ScreenSaverProcTest.*Palette*'
+# The presenter's palette cases, and a picture file's pattern decoded exactly (on a palette
+# display too, where the picture loader alone would keep only the palette's colours).
+UNIT_TESTS = 'PaletteFrame.*:ScreenSaverProcTest.*Palette*:PictureFile.BmpLoadsUprightAtItsOwnSize'
 
 
 def noisy_word(colour, noise, seed):
@@ -127,6 +129,7 @@ class PaletteDisplayTests(SaverTestCase):
         # Run, not skipped as on any other display.
         self.assertIn('[       OK ] PaletteFrame.APaletteDisplayShowsTheFrameDitheredThroughThe'
                       'Palette', output)
+        self.assertIn('[       OK ] PictureFile.BmpLoadsUprightAtItsOwnSize', output)
 
 
 if __name__ == '__main__':
