@@ -385,16 +385,15 @@ void SaverSession::FrameTick() {
 bool SaverSession::StepHalfDetail(std::uint32_t* section) {
     Surface& cells = halfFrame.Next();
     // A field too small for the pass leaves the output as fitted, as at full detail.
-    if (!TheWaterField().StepAndRefract(halfFrame.background.Row(0), 0, 0, fieldWidth,
-                                        fieldHeight, cells.Row(0), 0, 0, cells.stride,
-                                        &workers)) {
+    if (!TheWaterField().StepAndRefract(halfFrame.background.Row(0), 0, 0, fieldWidth, fieldHeight,
+                                        cells.Row(0), 0, 0, cells.stride, &workers)) {
         return false;
     }
     const HalfFrame frame = halfFrame.Frame();
     halfFrame.Advance();
     if (section != nullptr) {
-        return DrawHalfFrameXrgb(DispatchedHalfFrameKernel(), frame, xrgbBackground.pixels,
-                                 section, frameWidth, presenter.SectionNotes(), &workers);
+        return DrawHalfFrameXrgb(DispatchedHalfFrameKernel(), frame, xrgbBackground.pixels, section,
+                                 frameWidth, presenter.SectionNotes(), &workers);
     }
     DrawHalfFrameRgb565(frame, backgroundSurface, outputSurface);
     return false;
