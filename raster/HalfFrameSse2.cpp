@@ -61,7 +61,6 @@ DrawRowSse2(const HalfFrameRow<std::uint32_t>& row) {
 
         const __m128i calm = _mm_cmpeq_epi16(
             cells, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.background + i)));
-        const int calmCells = _mm_movemask_epi8(_mm_packs_epi16(calm, _mm_setzero_si128()));
         const Expanded expanded = Expand(cells);
         const CellPixels blocks = Doubled(expanded.low, expanded.high);
         const CellPixels calmPixels = DoubledMask(calm);
@@ -74,11 +73,8 @@ DrawRowSse2(const HalfFrameRow<std::uint32_t>& row) {
                 if (pairCells == 0) {
                     continue;
                 }
-                // Moving water seldom shows a calm cell: the full picture is read only for one.
-                __m128i pixels = blocks.pair[pair];
-                if ((calmCells >> (2 * pair) & 3) != 0) {
-                    pixels = Select(calmPixels.pair[pair], _mm_loadu_si128(full + pair), pixels);
-                }
+                __m128i pixels =
+                    Select(calmPixels.pair[pair], _mm_loadu_si128(full + pair), blocks.pair[pair]);
                 // A cell that did not change keeps what the frame holds.
                 if (pairCells != 3) {
                     pixels =
