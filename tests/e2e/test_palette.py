@@ -62,12 +62,19 @@ class PaletteDisplayTests(SaverTestCase):
         harness.clear_settings()
 
     def test_every_area_keeps_the_mean_colour_of_the_picture(self):
-        for name, colour in (('dark_red', (192, 48, 48)), ('dark_blue', (48, 48, 192))):
+        # Half detail's frames reach the palette as RGB565 too, here under moving water.
+        for name, colour, half in (('dark_red', (192, 48, 48), False),
+                                   ('dark_blue', (48, 48, 192), False),
+                                   ('dark_red_half_detail', (192, 48, 48), True)):
             with self.subTest(name):
                 picture = os.path.join(self.folder, name + '.bmp')
                 harness.write_bmp(picture, PICTURE_WIDTH, PICTURE_HEIGHT,
                                   noisy_word(colour, 30, name))
                 harness.use_picture(picture)
+                if half:
+                    harness.store('Half Detail', 1)
+                    harness.run_wine('reg', 'delete', harness.SETTINGS_KEY, '/v',
+                                     'Tarnwick Style', '/f', check=True)
                 saver = self.start('/s')
                 self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2),
                                 'no saver window')
