@@ -1,8 +1,9 @@
 // Timing runner of half detail's frame, on the host and on Wine alike: the real effects at the
 // default settings over a half-size field, after 200 frames; for each screen size the pass over
-// the half field (with its drop ticks), then each half-frame kernel drawing the full-size 32-bit
-// frame from the pass's output and the last one, on the calling thread; the median of repeated
-// frames in milliseconds. Arguments, if any, are substrings of the figures to measure.
+// the half field (with its drop ticks), the share of cells that changed since the frame before
+// and of calm ones, then each half-frame kernel drawing the full-size 32-bit frame from the pass's
+// output and the last one, on the calling thread; the median of repeated frames in milliseconds.
+// Arguments, if any, are substrings of the figures to measure.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,6 +57,24 @@ int main(int argc, char** argv) {
             }
             std::printf("%-32s %8.3f ms a frame\n", passName.c_str(), Median(seconds));
         }
+        // How much of the frame moves: cells whose pixel changed since the frame before, and
+        // calm cells (their own pixel of the picture).
+        frames.outputSurface.CopyTo(last, kOwnValue, kOwnValue, kOwnValue, kOwnValue, kOwnValue,
+                                    kOwnValue);
+        frames.Next();
+        std::int64_t changed = 0;
+        std::int64_t calm = 0;
+        for (std::int32_t row = 0; row < frames.fieldHeight; ++row) {
+            for (std::int32_t column = 0; column < frames.fieldWidth; ++column) {
+                const std::uint16_t pixel = frames.outputSurface.Row(row)[column];
+                changed += pixel != last.Row(row)[column] ? 1 : 0;
+                calm += pixel == frames.backgroundSurface.Row(row)[column] ? 1 : 0;
+            }
+        }
+        const double cells = static_cast<double>(frames.fieldWidth) * frames.fieldHeight;
+        std::printf("%-32s %5.1f %% of the cells changed, %4.1f %% calm\n",
+                    ("cells/" + sizeName).c_str(), 100.0 * static_cast<double>(changed) / cells,
+                    100.0 * static_cast<double>(calm) / cells);
         for (std::int32_t k = 0; k < HalfFrameKernelCount(); ++k) {
             const HalfFrameKernel& kernel = HalfFrameKernelAt(k);
             const std::string name = std::string("half frame/") + kernel.name + "/" + sizeName;
