@@ -513,7 +513,7 @@ PictureHeader ReadEnhancedMetafile(const HeaderBytes& bytes, const PictureResolu
     std::uint32_t stated = 0;
     std::uint32_t records = 0;
     if (!bytes.Little32(4, headerSize) || headerSize < 88 || !bytes.Little32(48, stated) ||
-        !bytes.Little32(52, records)) {
+        stated < headerSize || !bytes.Little32(52, records)) {
         return Malformed();
     }
     // Left, top, right and bottom.
@@ -582,6 +582,9 @@ PictureHeader ReadPlaceableMetafile(const HeaderBytes& bytes,
         return Malformed();
     }
     constexpr std::uint64_t kFirstRecord = 22 + 18;
+    if (!bytes.Has(0, kFirstRecord)) {
+        return Malformed();
+    }
     std::uint64_t at = kFirstRecord;
     std::uint32_t records = 0;
     while (at < bytes.Size()) {
