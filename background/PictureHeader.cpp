@@ -28,6 +28,25 @@ const std::uint8_t* PictureBytes::At(std::uint64_t at, std::size_t count) {
     return window_ + (at - windowAt_);
 }
 
+std::uint64_t PictureBytes::Find(std::uint64_t at, std::uint8_t value, std::uint64_t end) {
+    if (end > size_) {
+        end = size_;
+    }
+    while (at < end) {
+        const std::uint64_t left = end - at;
+        const std::size_t count = left < kWindowBytes ? static_cast<std::size_t>(left) : kWindowBytes;
+        const std::uint8_t* bytes = At(at, count);
+        if (bytes == nullptr) {
+            return end;
+        }
+        if (const void* found = std::memchr(bytes, value, count)) {
+            return at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - bytes);
+        }
+        at += count;
+    }
+    return end;
+}
+
 bool PictureBytes::CopyTo(std::uint64_t at, std::size_t count, void* into) {
     if (at > size_ || count > size_ - at || into == nullptr) {
         return false;
@@ -58,6 +77,10 @@ class HeaderBytes {
     // The part of count bytes from at, which the caller has checked with Has.
     HeaderBytes Part(std::uint64_t at, std::uint64_t count) const {
         return HeaderBytes(bytes_, start_ + at, count);
+    }
+    // Where the next byte of that value lies from at on; Size() when there is none.
+    std::uint64_t Find(std::uint64_t at, std::uint8_t value) const {
+        return bytes_.Find(start_ + at, value, start_ + size_) - start_;
     }
     bool Matches(std::uint64_t at, const char* text, std::size_t count) const {
         const std::uint8_t* found = Has(at, count) ? bytes_.At(start_ + at, count) : nullptr;
@@ -219,6 +242,36 @@ bool JpegFrameMarker(std::uint32_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// The end of a JPEG's picture, from the end of its frame header: its segments by their lengths
+// and the data of its scans up to the marker after each (a stuffed 0xFF is followed by 0, a
+// restart marker stands alone) to the end of image. A thumbnail's end within a segment is
+// passed over with it. Where the end is not found, the whole file.
+std::uint64_t JpegEnd(const HeaderBytes& bytes, std::uint64_t at) {
+    for (;;) {
+        at = bytes.Find(at, 0xFF);
+        std::uint32_t marker = 0;
+        if (!bytes.Byte(at + 1, marker)) {
+            return bytes.Size();
+        }
+        if (marker == 0xD9) {
+            return at + 2;
+        }
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0x00 || StandAloneJpegMarker(marker)) {
+            at += 2;
+            continue;
+        }
+        std::uint32_t length = 0;
+        if (!bytes.Big16(at + 2, length) || length < 2) {
+            return bytes.Size();
+        }
+        at += 2 + length;
+    }
+}
+
 PictureHeader ReadJpeg(const HeaderBytes& bytes) {
     std::uint64_t at = 2;
     while (bytes.Has(at, 1)) {
@@ -255,7 +308,9 @@ PictureHeader ReadJpeg(const HeaderBytes& bytes) {
                 return Malformed();
             }
             // A height of 0 is given later by a DNL marker, which the decoders refuse.
-            return Sized(width, height);
+            PictureHeader header = Sized(width, height);
+            header.extent = JpegEnd(bytes, at + length);
+            return header;
         }
         at += length;
     }

@@ -42,6 +42,9 @@ class PictureBytes {
     // The count bytes (at most kWindowBytes) from at, valid until the next call; null when they
     // reach past the end or cannot be read.
     const std::uint8_t* At(std::uint64_t at, std::size_t count);
+    // Where the first byte of that value lies from at on, before end (at most Size()); end when
+    // there is none or the bytes cannot be read.
+    std::uint64_t Find(std::uint64_t at, std::uint8_t value, std::uint64_t end);
     // Copies count bytes from at; false when they reach past the end or cannot be read.
     bool CopyTo(std::uint64_t at, std::size_t count, void* into);
 
@@ -72,8 +75,9 @@ struct PictureHeader {
     PictureFormat format = PictureFormat::Other;
     // A metafile's records (0 for other formats).
     std::uint32_t records = 0;
-    // The bytes from the file's start that the decoders need: to a PNG's IEND chunk, an icon's
-    // last picture or a metafile's last record; the whole file for other formats.
+    // The bytes from the file's start that the decoders need: to a PNG's IEND chunk, a JPEG's
+    // end of image, an icon's last picture or a metafile's last record; the whole file for
+    // other formats, and where that end is not found.
     std::uint64_t extent = 0;
     // An icon whose largest picture (the one sized above) is a PNG: where that PNG lies in the
     // file (pngBytes 0 otherwise).

@@ -532,8 +532,19 @@ TEST(PictureHeader, TheDecodersGetThePicturesBytesAlone) {
     const Bytes wmf = Wmf(1440, 1440, 1440, 4);
     Bytes paddedWmf = wmf;
     Append(paddedWmf, Bytes(300, 0));
-    Bytes paddedJpeg = Jpeg(640, 480);
-    Append(paddedJpeg, Bytes(1000, 0));
+    // After the frame header: a segment holding a thumbnail's end, two scans (with a stuffed
+    // byte, a restart marker and a table between them), fill bytes and the end of image.
+    Bytes jpeg = Jpeg(640, 480);
+    Append(jpeg, {0xFF, 0xE1, 0x00, 0x08, 0xFF, 0xD8, 0x00, 0x01, 0xFF, 0xD9});
+    Append(jpeg, {0xFF, 0xDA, 0x00, 0x04, 0x01, 0x02, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56});
+    Append(jpeg, {0xFF, 0xC4, 0x00, 0x04, 0xFF, 0xD9});
+    Append(jpeg, {0xFF, 0xDA, 0x00, 0x04, 0x01, 0x02, 0x78, 0xFF, 0xFF, 0xD9});
+    Bytes paddedJpeg = jpeg;
+    Append(paddedJpeg, {0xFF, 0xD9, 0x00, 0xFF, 0xD9});
+    Append(paddedJpeg, Bytes(PictureBytes::kWindowBytes, 0));
+    Bytes unended = Jpeg(640, 480);
+    Append(unended, {0xFF, 0xDA, 0x00, 0x04, 0x01, 0x02, 0x12, 0x34});
+    Append(unended, Bytes(2 * PictureBytes::kWindowBytes, 0x11));
     const std::size_t iconPngAt = 6 + 2 * 16 + IconBitmap(16, 16).size();
     const struct {
         const char* what;
@@ -546,7 +557,10 @@ TEST(PictureHeader, TheDecodersGetThePicturesBytesAlone) {
         {"icon whose largest picture is a bitmap", Icon({png, IconBitmap(128, 128)}), 0, 0, 0},
         {"enhanced metafile followed by padding", paddedEmf, emf.size(), 0, 0},
         {"placeable metafile followed by padding", paddedWmf, wmf.size(), 0, 0},
-        {"JPEG, read whole", paddedJpeg, paddedJpeg.size(), 0, 0},
+        {"JPEG followed by padding", paddedJpeg, jpeg.size(), 0, 0},
+        {"JPEG without its end", unended, 0, 0, 0},
+        {"JPEG cut within a segment after its frame", Bytes(jpeg.begin(), jpeg.begin() + 52), 0, 0,
+         0},
     };
     for (const auto& test : cases) {
         const PictureHeader header = Read(test.bytes);

@@ -562,6 +562,10 @@ TEST_F(PictureFile, ASmallPictureInALargeFileIsReadAlone) {
                                       IconBytes({IconBitmapBytes(32, PatternColour)}), size)
                                .c_str()));
     ExpectPattern(icon, 32, 32);
+    Surface photo;
+    const std::string jpeg = ReadBytes(BuiltFixtureFolder() + "quadrants.jpg");
+    ASSERT_TRUE(Load(photo, PaddedFile(scratch_.Path() + "padded.jpg", jpeg, size).c_str()));
+    ExpectQuadrants(photo, 2);
 }
 
 // An enhanced metafile framed width x height pixels at 96 pixels an inch (in hundredths of a
