@@ -175,11 +175,11 @@ PictureHeader ReadHeader(PictureBytes& bytes) {
     return ReadPictureHeader(bytes, ScreenResolution());
 }
 
-// Reads the header and, where it allows, just the bytes of the picture into memory (a PNG to
-// its end, an icon to its last picture, a metafile to its last record; the whole file for
-// other formats), and decodes them. A large PNG in an icon is decoded as that PNG alone: the
-// icon's decoders would hold the whole picture two and three times over, where the PNG's go to
-// the reduced size in bands.
+// Reads the header and, where it allows, just the bytes of the picture into memory (a PNG or a
+// JPEG to its end, a GIF's first image, an icon to its last picture, a metafile to its last
+// record; the whole file for other formats), and decodes them. A large PNG in an icon is
+// decoded as that PNG alone: the icon's decoders would hold the whole picture two and three
+// times over, where the PNG's go to the reduced size in bands.
 bool LoadPicture(Surface& target, PictureBytes& bytes, const PictureBound& bound) {
     const PictureHeader header = ReadHeader(bytes);
     // The decoders allocate the whole picture before anything can refuse its size.
@@ -189,7 +189,8 @@ bool LoadPicture(Surface& target, PictureBytes& bytes, const PictureBound& bound
     const bool large = PictureHeaderIsLarge(header);
     const bool pngAlone = large && header.pngBytes > 0;
     const std::uint64_t at = pngAlone ? header.pngAt : 0;
-    const std::uint64_t size = pngAlone ? header.pngBytes : header.extent;
+    const std::uint64_t read = pngAlone ? header.pngBytes : header.extent;
+    const std::uint64_t size = header.addGifTrailer ? read + 1 : read;
     HGLOBAL block = nullptr;
     void* contents =
         size > 0 && size <= MAXDWORD ? NewLockedBlock(static_cast<DWORD>(size), block) : nullptr;
@@ -197,7 +198,10 @@ bool LoadPicture(Surface& target, PictureBytes& bytes, const PictureBound& bound
         return false;
     }
     // A short read fails like a read error.
-    const bool copied = bytes.CopyTo(at, static_cast<std::size_t>(size), contents);
+    const bool copied = bytes.CopyTo(at, static_cast<std::size_t>(read), contents);
+    if (header.addGifTrailer) {
+        static_cast<std::uint8_t*>(contents)[read] = 0x3B;
+    }
     GlobalUnlock(block);
     if (!copied) {
         GlobalFree(block);

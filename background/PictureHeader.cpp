@@ -396,8 +396,27 @@ PictureHeader ReadGif(const HeaderBytes& bytes) {
             !bytes.Little16(at + 5, imageWidth) || !bytes.Little16(at + 7, imageHeight)) {
             return Sized(width, height);
         }
-        return Sized(left + imageWidth > width ? left + imageWidth : width,
-                     top + imageHeight > height ? top + imageHeight : height);
+        PictureHeader header = Sized(left + imageWidth > width ? left + imageWidth : width,
+                                     top + imageHeight > height ? top + imageHeight : height);
+        // The first image's colour table and data, then the trailer: the decoders show that
+        // image alone, and an animation's later frames (which one of them inflates, every one,
+        // before it shows the first) are none of theirs.
+        std::uint32_t imageFlags = 0;
+        std::uint64_t end = at + 10;
+        if (bytes.Byte(at + 9, imageFlags)) {
+            if ((imageFlags & 0x80) != 0) {
+                end += std::uint64_t{3} << ((imageFlags & 7) + 1);
+            }
+            // Past the data's code size.
+            ++end;
+            std::uint32_t next = 0;
+            if (SkipGifSubBlocks(bytes, end)) {
+                const bool trailer = bytes.Byte(end, next) && next == 0x3B;
+                header.extent = trailer ? end + 1 : end;
+                header.addGifTrailer = !trailer;
+            }
+        }
+        return header;
     }
 }
 

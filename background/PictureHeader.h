@@ -76,9 +76,12 @@ struct PictureHeader {
     // A metafile's records (0 for other formats).
     std::uint32_t records = 0;
     // The bytes from the file's start that the decoders need: to a PNG's IEND chunk, a JPEG's
-    // end of image, an icon's last picture or a metafile's last record; the whole file for
-    // other formats, and where that end is not found.
+    // end of image, a GIF's first image, an icon's last picture or a metafile's last record; the
+    // whole file for other formats, and where that end is not found.
     std::uint64_t extent = 0;
+    // A GIF of more than one image: its first ends at extent, and the decoders are given the
+    // trailer (0x3B) after it.
+    bool addGifTrailer = false;
     // An icon whose largest picture (the one sized above) is a PNG: where that PNG lies in the
     // file (pngBytes 0 otherwise).
     std::uint64_t pngAt = 0;

@@ -11,6 +11,8 @@ writes the named pictures (all of them without a name) into FOLDER and prints th
   padded-64x48.png    a 64 x 48 PNG followed by zeros to 128 MiB
   bomb-100x100.png    a PNG whose 100 x 100 header hides 2 GB of compressed zeros
   records-4m.emf      an enhanced metafile of four million records (80 MB)
+  frames-3000.gif     a GIF animation of 3000 frames of 2000 x 2000, blue above orange (12 MB,
+                      12 GB of pixels)
 """
 import os
 import struct
@@ -97,6 +99,61 @@ def write_metafile(path, records):
         output.write(bytes(header) + body + end)
 
 
+def gif_run_codes(colour, pixels, emit, size):
+    """The LZW codes of a run of one colour of a GIF of 8-bit codes, from a clear code written at
+    the stream's code size: each code the longest run the table holds, which then learns a run
+    one longer. Returns the code size the stream then has."""
+    emit(256, size)
+    size, next_code, known = 9, 258, {}
+    while pixels > 0:
+        run = min(pixels, len(known) + 1)
+        emit(known[run] if run >= 2 else colour, size)
+        pixels -= run
+        if next_code < 4096:
+            # The decoder learns each code's entry one code later, and widens its codes as the
+            # table passes a power of two.
+            known[run + 1] = next_code
+            next_code += 1
+            if next_code > 1 << size and size < 12:
+                size += 1
+        elif pixels > 0:
+            emit(256, size)
+            size, next_code, known = 9, 258, {}
+    return size
+
+
+def gif_frame(width, height):
+    """A frame's image descriptor and data: its top half colour 0, its bottom half colour 1."""
+    packed = bytearray()
+    state = {'value': 0, 'bits': 0}
+
+    def emit(code, size):
+        state['value'] |= code << state['bits']
+        state['bits'] += size
+        while state['bits'] >= 8:
+            packed.append(state['value'] & 0xFF)
+            state['value'] >>= 8
+            state['bits'] -= 8
+    half = width * (height // 2)
+    size = gif_run_codes(0, half, emit, 9)
+    size = gif_run_codes(1, width * height - half, emit, size)
+    emit(257, size)
+    if state['bits']:
+        packed.append(state['value'] & 0xFF)
+    blocks = b''.join(bytes((len(packed[i:i + 255]),)) + packed[i:i + 255]
+                      for i in range(0, len(packed), 255))
+    return (b'\x21\xf9\x04\x04\x0a\x00\x00\x00' + b'\x2c' +
+            struct.pack('<HHHHB', 0, 0, width, height, 0) + b'\x08' + blocks + b'\x00')
+
+
+def write_animation(path, width, height, frames):
+    """A GIF animation of frames alike, blue above orange."""
+    palette = bytes((0x20, 0x60, 0xE0, 0xFF, 0x80, 0x00)) + bytes(3 * 254)
+    with open(path, 'wb') as output:
+        output.write(b'GIF89a' + struct.pack('<HHBBB', width, height, 0xF7, 0, 0) + palette +
+                     gif_frame(width, height) * frames + b'\x3b')
+
+
 PICTURES = {
     'png-11000.png': lambda path: write_gradient_png(path, 11000, 11000),
     'icon-11000.ico': lambda path: write_icon_of_png(path, gradient_png(11000, 11000)),
@@ -104,6 +161,7 @@ PICTURES = {
     'padded-64x48.png': lambda path: write_padded_png(path, 128 << 20),
     'bomb-100x100.png': lambda path: write_bomb_png(path, 2 << 30),
     'records-4m.emf': lambda path: write_metafile(path, 4000000),
+    'frames-3000.gif': lambda path: write_animation(path, 2000, 2000, 3000),
 }
 
 

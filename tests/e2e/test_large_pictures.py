@@ -39,6 +39,8 @@ class LargePictures(SaverTestCase):
                 container_pictures.write_icon_of_png(path[:-4] + '.ico', png.read())
         cls.padded = os.path.join(cls.folder, 'padded.png')
         container_pictures.write_padded_png(cls.padded, 128 << 20)
+        cls.animation = os.path.join(cls.folder, 'frames.gif')
+        container_pictures.write_animation(cls.animation, 2000, 2000, 3000)
 
     @classmethod
     def tearDownClass(cls):
@@ -53,18 +55,19 @@ class LargePictures(SaverTestCase):
         PNG, or an icon of it), on flat water."""
         shown = size[0] * size[1] <= container_pictures.MOST_PICTURE_PIXELS
         return self.run_over_file(self.pictures[size][:-3] + kind,
-                                  '%dx%d' % size + ('' if kind == 'png' else '_icon'), shown)
+                                  '%dx%d' % size + ('' if kind == 'png' else '_icon'),
+                                  shows_gradient if shown else None)
 
-    def run_over_file(self, path, name, shown):
-        """As run_over, over the file at path; once it shows, where shown says it will, and
-        otherwise after 2 s."""
+    def run_over_file(self, path, name, shows):
+        """As run_over, over the file at path; once shows (a test of the screen's pixels) finds
+        the picture, or with none after 2 s."""
         harness.use_picture(path)
         xdotool('mousemove', '600', '400')
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.2), 'no saver window')
-        if shown:
+        if shows:
             # A large picture is decoded behind the water; once it shows, its peak is past.
-            self.assertTrue(wait_until(lambda: shows_gradient(root_pixels()), 30, interval=0.2),
+            self.assertTrue(wait_until(lambda: shows(root_pixels()), 30, interval=0.2),
                             'the picture never showed')
         else:
             time.sleep(2)
@@ -95,9 +98,15 @@ class LargePictures(SaverTestCase):
         self.assertLessEqual(running, 2 * screen_sized)
 
     def test_a_small_picture_in_a_large_file_costs_what_the_picture_does(self):
-        peak, _ = self.run_over_file(self.padded, 'padded', True)
+        peak, _ = self.run_over_file(self.padded, 'padded', shows_gradient)
         # The file is never held whole, let alone twice.
         self.assertLess(peak, 128 * 1024)
+
+    def test_an_animation_costs_what_its_first_frame_does(self):
+        # 3000 frames of 2000 x 2000 in 16 MB: the picture loader would inflate every one (12 GB)
+        # before it showed the first.
+        peak, _ = self.run_over_file(self.animation, 'animation', shows_halves)
+        self.assertLess(peak, 200 * 1024)
 
     def test_water_shows_over_a_stand_in_while_a_large_picture_decodes(self):
         harness.use_picture(self.pictures[9000, 9000])
@@ -152,6 +161,19 @@ def shows_gradient(shot):
     matching = sum(1 for i in samples
                    if abs(shot[i + 1] - 96) <= 4 and abs(shot[i] + shot[i + 2] - 255) <= 12)
     return matching >= 0.8 * len(samples)
+
+
+def shows_halves(shot):
+    """Most sampled pixels of the screen's top third are the animation's blue (32, 96, 224) and
+    of its bottom third its orange (255, 128, 0)."""
+    third = len(shot) // 3 // 3 * 3
+
+    def matching(part, colour):
+        samples = range(0, len(part) - 2, 3 * 97)
+        found = sum(1 for i in samples
+                    if all(abs(part[i + c] - colour[c]) <= 12 for c in range(3)))
+        return found >= 0.8 * len(samples)
+    return matching(shot[:third], (32, 96, 224)) and matching(shot[-third:], (255, 128, 0))
 
 
 if __name__ == '__main__':

@@ -26,7 +26,7 @@ bool ReadFromBytes(void* context, std::uint64_t at, void* into, std::size_t coun
 bool SameHeader(const PictureHeader& a, const PictureHeader& b) {
     return a.kind == b.kind && a.format == b.format && a.width == b.width &&
            a.height == b.height && a.records == b.records && a.extent == b.extent &&
-           a.pngAt == b.pngAt && a.pngBytes == b.pngBytes;
+           a.pngAt == b.pngAt && a.pngBytes == b.pngBytes && a.addGifTrailer == b.addGifTrailer;
 }
 
 }  // namespace

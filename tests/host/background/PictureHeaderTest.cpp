@@ -266,6 +266,7 @@ void ExpectSameHeader(const PictureHeader& read, const PictureHeader& expected) 
     EXPECT_EQ(read.extent, expected.extent);
     EXPECT_EQ(read.pngAt, expected.pngAt);
     EXPECT_EQ(read.pngBytes, expected.pngBytes);
+    EXPECT_EQ(read.addGifTrailer, expected.addGifTrailer);
 }
 
 // The header as read from the bytes in memory, which must be what reading them from a file a
@@ -546,6 +547,9 @@ TEST(PictureHeader, TheDecodersGetThePicturesBytesAlone) {
     Append(unended, {0xFF, 0xDA, 0x00, 0x04, 0x01, 0x02, 0x12, 0x34});
     Append(unended, Bytes(2 * PictureBytes::kWindowBytes, 0x11));
     const std::size_t iconPngAt = 6 + 2 * 16 + IconBitmap(16, 16).size();
+    const Bytes gif = Gif(100, 80, 10, 10, 50, 40);
+    Bytes twoImages(gif.begin(), gif.end() - 1);
+    Append(twoImages, {0x2C, 0, 0, 0, 0, 4, 0, 4, 0, 0x80, 1, 2, 3, 4, 5, 6, 2, 1, 0x44, 0, 0x3B});
     const struct {
         const char* what;
         Bytes bytes;
@@ -558,6 +562,9 @@ TEST(PictureHeader, TheDecodersGetThePicturesBytesAlone) {
         {"enhanced metafile followed by padding", paddedEmf, emf.size(), 0, 0},
         {"placeable metafile followed by padding", paddedWmf, wmf.size(), 0, 0},
         {"JPEG followed by padding", paddedJpeg, jpeg.size(), 0, 0},
+        {"GIF of one image, with its trailer", gif, gif.size(), 0, 0},
+        {"GIF of two images: the first alone", twoImages, gif.size() - 1, 0, 0},
+        {"GIF cut within its first image", Bytes(gif.begin(), gif.end() - 3), 0, 0, 0},
         {"JPEG without its end", unended, 0, 0, 0},
         {"JPEG cut within a segment after its frame", Bytes(jpeg.begin(), jpeg.begin() + 52), 0, 0,
          0},
@@ -568,6 +575,7 @@ TEST(PictureHeader, TheDecodersGetThePicturesBytesAlone) {
         EXPECT_EQ(header.extent, test.extent != 0 ? test.extent : test.bytes.size()) << test.what;
         EXPECT_EQ(header.pngAt, test.pngAt) << test.what;
         EXPECT_EQ(header.pngBytes, test.pngBytes) << test.what;
+        EXPECT_EQ(header.addGifTrailer, test.bytes == twoImages) << test.what;
     }
     // The PNG alone, where the icon says it is, reads as the bare PNG.
     const PictureHeader inIcon = Read(paddedIcon);

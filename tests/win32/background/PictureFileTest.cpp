@@ -551,7 +551,8 @@ TEST_F(PictureFile, APngWhoseDataOutgrowsItsHeaderIsRefused) {
 }
 
 TEST_F(PictureFile, ASmallPictureInALargeFileIsReadAlone) {
-    // 100 MiB of zeros past the picture's end, which no decoder is given.
+    // 100 MiB of zeros past the picture's end (or an animation's first frame), which no decoder
+    // is given.
     const std::string png = PngBytes(37, 23, PatternColour);
     const std::uint64_t size = std::uint64_t{100} << 20;
     Surface picture;
@@ -562,6 +563,13 @@ TEST_F(PictureFile, ASmallPictureInALargeFileIsReadAlone) {
                                       IconBytes({IconBitmapBytes(32, PatternColour)}), size)
                                .c_str()));
     ExpectPattern(icon, 32, 32);
+    // An animation is read to its first frame, given its trailer after it.
+    Surface frame;
+    ASSERT_TRUE(Load(frame, PaddedFile(scratch_.Path() + "padded.gif",
+                                       ReadBytes(BuiltFixtureFolder() + "quadrants-animation.gif"),
+                                       size)
+                                .c_str()));
+    ExpectQuadrants(frame, 0);
     Surface photo;
     const std::string jpeg = ReadBytes(BuiltFixtureFolder() + "quadrants.jpg");
     ASSERT_TRUE(Load(photo, PaddedFile(scratch_.Path() + "padded.jpg", jpeg, size).c_str()));
