@@ -9,6 +9,7 @@
 #include "background/PictureOrientation.h"
 #include "background/Rgb565Section.h"
 #include "background/WicPicture.h"
+#include "raster/PaletteFrame.h"
 
 namespace {
 
@@ -112,8 +113,17 @@ bool LoadPictureStream(Surface& target, IStream* stream, const PictureBound& bou
 
 namespace {
 
-// Decodes the picture held in the block, which it takes over (and frees) in every case. A large
-// picture goes to the imaging component first.
+// Whether the screen works through a palette.
+bool PaletteScreen() {
+    HDC screen = GetDC(nullptr);
+    const bool palette = PaletteFrame::PaletteDevice(screen);
+    if (screen != nullptr) {
+        ReleaseDC(nullptr, screen);
+    }
+    return palette;
+}
+
+// Decodes the picture held in the block, which it takes over (and frees) in every case.
 bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureBound bound,
                       bool large) {
     // A photo's orientation comes from its own bytes: neither decoder turns the picture.
@@ -135,10 +145,13 @@ bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureB
         GlobalFree(block);
         return false;
     }
-    // The imaging component's scaler draws the reduced picture from the decoded one, where the
-    // picture loader would first make a second whole copy at 32 bits. (Without the component the
-    // loader still reads it.)
-    const bool loaded = LoadWithEitherDecoder(target, stream, bound, large);
+    // A large picture goes to the imaging component first: its scaler draws the reduced picture
+    // from the decoded one, where the picture loader would first make a second whole copy at 32
+    // bits. So does every picture on a palette display, where the loader keeps the picture in
+    // the display's format, the palette's few colours (a dark grey becomes blue and black), and
+    // the frame's dither could no longer give the picture's own colours. (Without the component
+    // the loader still reads it.)
+    const bool loaded = LoadWithEitherDecoder(target, stream, bound, large || PaletteScreen());
     stream->Release();
     // Short of memory for the turn, the picture is still shown, as stored.
     if (loaded) {
