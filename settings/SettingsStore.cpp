@@ -69,6 +69,7 @@ constexpr NumericValue kNumericValues[] = {
     Option("Picture Folder", &SaverSettings::pictureFolder, 0, 1),
     Option("Main Monitor Only", &SaverSettings::mainMonitorOnly, 0, 1),
     Option("Light On Water", &SaverSettings::lightOnWater, 0, 1),
+    Option("Half Detail", &SaverSettings::halfDetail, 0, 1),
 };
 
 constexpr char kPictureFileValue[] = "BG File Name";
