@@ -8,8 +8,7 @@
 // Most threads one step is split among, the calling thread included.
 constexpr std::int32_t kMostPoolThreads = 8;
 // Most threads the program splits its steps among: the pass and the conversion are bound by
-// memory beyond four (on i686 under Wine, eight threads gave a frame no faster than four at
-// 3840 x 2160 and 11520 x 2160, and a slower one at 1920 x 1080).
+// memory beyond four (docs/water-pass.md, "A frame on several cores").
 constexpr std::int32_t kUsefulPoolThreads = 4;
 
 // Rows [first, end) of a band.
@@ -31,7 +30,7 @@ inline RowBand BandOfRows(std::int32_t rows, std::int32_t band, std::int32_t ban
 // Every thread a step wakes costs the whole program CPU (on Wine each wake-up is a few server
 // round trips), so a step that fits stays on fewer threads, down to the calling thread alone.
 // A third of a 50 ms frame each for the pass and the conversion leaves the rest for presenting;
-// 10 ms split a 3840 x 2160 pass that one thread keeps up with, at about 3 ms of CPU a frame.
+// a shorter budget would split steps that one thread keeps up with.
 constexpr double kStepBudgetSeconds = 0.016;
 
 // The threads the next step of a kind gets, from the wall time the last one took on threads of

@@ -26,9 +26,8 @@ constexpr std::uint32_t kDropTimerId = 2;
 constexpr std::uint32_t kDropTimerPeriodMs = 10;
 
 // The least field (in cells) whose frames the pass draws into the 32-bit section itself; smaller
-// ones go through the RGB565 output and the conversion. Measured side by side on Wine, drawing
-// into the section cost 0.5-2 ms of CPU a frame more at 1920 x 1080, came out even at
-// 3840 x 2160, and a whole frame's work at 11520 x 2160 took a sixth to a third less.
+// ones go through the RGB565 output and the conversion, which costs less CPU there on Wine
+// (docs/water-pass.md, "What a frame costs").
 constexpr std::int64_t kLeastCellsForDrawnFrames = 4 * 1024 * 1024;
 
 class SaverSession {
