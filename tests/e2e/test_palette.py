@@ -84,12 +84,17 @@ class PaletteDisplayTests(SaverTestCase):
         super().tearDown()
         harness.clear_settings()
 
-    def show(self, name, word_at):
-        """The saver's screen over a picture of RGB565 words word_at(column, row), as RGB triples;
-        the saver then quits on a mouse move."""
+    def show(self, name, word_at, half_detail=False):
+        """The saver's screen over a picture of RGB565 words word_at(column, row), as RGB triples
+        (with half_detail, at half detail under the default effects); the saver then quits on a
+        mouse move."""
         picture = os.path.join(self.folder, name + '.bmp')
         harness.write_bmp(picture, PICTURE_WIDTH, PICTURE_HEIGHT, word_at)
         harness.use_picture(picture)
+        if half_detail:
+            harness.store('Half Detail', 1)
+            harness.run_wine('reg', 'delete', harness.SETTINGS_KEY, '/v', 'Tarnwick Style', '/f',
+                             check=True)
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2), 'no saver window')
         time.sleep(1.5)
@@ -100,9 +105,12 @@ class PaletteDisplayTests(SaverTestCase):
         return shot
 
     def test_every_area_keeps_the_mean_colour_of_the_picture(self):
-        for name, colour in (('dark_red', (192, 48, 48)), ('dark_blue', (48, 48, 192))):
+        # Half detail's frames reach the palette as RGB565 too, here under moving water.
+        for name, colour, half in (('dark_red', (192, 48, 48), False),
+                                   ('dark_blue', (48, 48, 192), False),
+                                   ('dark_red_half_detail', (192, 48, 48), True)):
             with self.subTest(name):
-                shot = self.show(name, noisy_word(colour, 30, name))
+                shot = self.show(name, noisy_word(colour, 30, name), half)
                 worst = max(abs(mean - wanted)
                             for _, _, means in area_means(shot)
                             for mean, wanted in zip(means, colour))
