@@ -7,6 +7,7 @@
 #include "background/FitBackground.h"
 #include "background/MonitorLayout.h"
 #include "effects/RandomGenerator.h"
+#include "raster/ConversionKernel.h"
 #include "saver/SaverSession.h"
 #include "water/WaterField.h"
 
@@ -337,14 +338,21 @@ void SaverSession::FrameTick() {
     // A field too small for the pass (under 4 x 3) is left alone: the output then keeps the
     // fitted background, which is presented as it is.
     WaterField& water = TheWaterField();
-    std::uint32_t* const section =
-        xrgbBackground.pixels != nullptr ? presenter.BeginDrawnFrame() : nullptr;
+    std::uint32_t* const section = presenter.BeginDrawnFrame();
     bool drawn = false;
-    if (section != nullptr) {
+    if (section != nullptr && xrgbBackground.pixels != nullptr) {
         const XrgbTarget target{xrgbBackground.pixels,   section, 0, 0, 4 * fieldWidth,
                                 presenter.SectionNotes()};
         drawn = water.StepAndRefractXrgb(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
                                          target, &workers);
+    } else if (section != nullptr) {
+        // Each row is converted into the section while the pass still holds it in cache, in
+        // the same step on the same threads.
+        const ConvertedTarget converted{&DispatchedConversionKernel(), section, fieldWidth,
+                                        presenter.SectionNotes()};
+        drawn = water.StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
+                                     outputSurface.Row(0), 0, 0, outputSurface.stride, &workers,
+                                     &converted);
     } else {
         water.StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
                              outputSurface.Row(0), 0, 0, outputSurface.stride, &workers);
