@@ -30,8 +30,8 @@ inline RowBand BandOfRows(std::int32_t rows, std::int32_t band, std::int32_t ban
 // A step that takes longer than this on its threads is split among more of them next time.
 // Every thread a step wakes costs the whole program CPU (on Wine each wake-up is a few server
 // round trips), so a step that fits stays on fewer threads, down to the calling thread alone.
-// The frame's one step (the pass, with the conversion of its rows) would miss a 50 ms frame
-// beyond this, with the rest of the frame's work presenting it.
+// The frame's one step (the pass drawing the section) would miss a 50 ms frame beyond this,
+// with the rest of the frame's work presenting it.
 constexpr double kStepBudgetSeconds = 0.030;
 
 // A paced pool judges a kind of step by the least wall time of this many in a row: a step that

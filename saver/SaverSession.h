@@ -25,12 +25,6 @@ constexpr std::uint32_t kFrameTimerPeriodMs = 50;
 constexpr std::uint32_t kDropTimerId = 2;
 constexpr std::uint32_t kDropTimerPeriodMs = 10;
 
-// The least field (in cells) whose frames the pass draws into the 32-bit section itself; smaller
-// ones go through the RGB565 output and the conversion. Measured side by side on Wine, drawing
-// into the section cost 0.5-2 ms of CPU a frame more at 1920 x 1080, came out even at
-// 3840 x 2160, and a whole frame's work at 11520 x 2160 took a sixth to a third less.
-constexpr std::int64_t kLeastCellsForDrawnFrames = 4 * 1024 * 1024;
-
 class SaverSession {
   public:
     explicit SaverSession(HWND saverWindow);
@@ -112,8 +106,8 @@ class SaverSession {
     FramePresenter presenter;
     // The background in the presenter's 32-bit pixels, made with it when it has a section: the
     // pass then draws each frame into the section itself, and the output surface keeps the
-    // fitted background. Without it (or a section) frames go through the output and a
-    // conversion.
+    // fitted background. Without a section frames go out from the RGB565 output; without this
+    // copy (too little memory for it) they go through the output and a conversion.
     XrgbRaster xrgbBackground;
     // The picture as obtained at start (the full-screen saver's, for a new display layout; a
     // preview keeps none), and whether it is the desktop snapshot.

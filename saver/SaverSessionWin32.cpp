@@ -7,7 +7,6 @@
 #include "background/FitBackground.h"
 #include "background/MonitorLayout.h"
 #include "effects/RandomGenerator.h"
-#include "raster/ConversionKernel.h"
 #include "saver/SaverSession.h"
 #include "water/WaterField.h"
 
@@ -185,11 +184,10 @@ bool SaverSession::SetUpField() {
     water.SetRefractionShift(settings.waveDepth);
     water.SetLightOnWater(settings.lightOnWater != 0);
 
-    // Without a section (a 16-bit display, too little memory) frames go out as RGB565; on a
-    // smaller field, or without the expanded background, they go through the output and the
+    // Without a section (a 16-bit display, a palette display, too little memory) frames go out
+    // as RGB565; without the expanded background they go through the output and the
     // conversion.
-    if (presenter.Create(window, fieldWidth, fieldHeight) &&
-        std::int64_t{fieldWidth} * fieldHeight >= kLeastCellsForDrawnFrames) {
+    if (presenter.Create(window, fieldWidth, fieldHeight) && presenter.HasSection()) {
         xrgbBackground.ExpandFrom(backgroundSurface);
     }
     presenter.Place(RECT{area.left, area.top, area.right, area.bottom}, client);
@@ -338,21 +336,14 @@ void SaverSession::FrameTick() {
     // A field too small for the pass (under 4 x 3) is left alone: the output then keeps the
     // fitted background, which is presented as it is.
     WaterField& water = TheWaterField();
-    std::uint32_t* const section = presenter.BeginDrawnFrame();
+    std::uint32_t* const section =
+        xrgbBackground.pixels != nullptr ? presenter.BeginDrawnFrame() : nullptr;
     bool drawn = false;
-    if (section != nullptr && xrgbBackground.pixels != nullptr) {
+    if (section != nullptr) {
         const XrgbTarget target{xrgbBackground.pixels,   section, 0, 0, 4 * fieldWidth,
                                 presenter.SectionNotes()};
         drawn = water.StepAndRefractXrgb(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
                                          target, &workers);
-    } else if (section != nullptr) {
-        // Each row is converted into the section while the pass still holds it in cache, in
-        // the same step on the same threads.
-        const ConvertedTarget converted{&DispatchedConversionKernel(), section, fieldWidth,
-                                        presenter.SectionNotes()};
-        drawn = water.StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
-                                     outputSurface.Row(0), 0, 0, outputSurface.stride, &workers,
-                                     &converted);
     } else {
         water.StepAndRefract(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
                              outputSurface.Row(0), 0, 0, outputSurface.stride, &workers);

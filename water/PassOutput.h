@@ -86,30 +86,4 @@ inline void DrawPlainXrgb(const WaterField& field, const WaterPass& pass) {
     }
 }
 
-// With a conversion, converts the output row of region row over the converted target and notes
-// what changed; the row must be written.
-inline void ConvertOutputRow(const WaterPass& pass, std::int32_t row) {
-    if (pass.convertRow == nullptr) {
-        return;
-    }
-    const std::int64_t outputRow = std::int64_t{pass.outY} + (row - pass.y0);
-    const auto* const source = reinterpret_cast<const std::uint16_t*>(
-        reinterpret_cast<const std::uint8_t*>(pass.output) + outputRow * pass.outStride +
-        2 * std::int64_t{pass.outX});
-    const RowChange change = pass.convertRow(
-        source, pass.convertedPixels + outputRow * pass.convertedPitch + pass.outX, pass.w);
-    pass.rowChanges[row - pass.y0] = change.Any()
-                                         ? RowChange{pass.outX + change.first, pass.outX + change.end}
-                                         : RowChange{0, 0};
-}
-
-// Converts the output rows of the band's region rows, each of them written.
-inline void ConvertOutputRows(const WaterPass& pass) {
-    const std::int32_t first = std::max(pass.y0, pass.firstRow);
-    const std::int32_t end = std::min(pass.y0 + pass.h, pass.endRow);
-    for (std::int32_t row = first; pass.convertRow != nullptr && row < end; ++row) {
-        ConvertOutputRow(pass, row);
-    }
-}
-
 }  // namespace water

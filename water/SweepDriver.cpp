@@ -76,7 +76,6 @@ void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutine
     // Rows 0 and height - 1 are never stepped; in the region they show the plain background.
     if (pass.y0 == 0 && pass.firstRow <= 0 && pass.endRow > 0) {
         CopyBackground(field, pass, 0, pass.x0, pass.x0 + pass.w);
-        ConvertOutputRow(pass, 0);
     }
     // Heights-only stretches run on across rows; each region row is refracted as it is stepped.
     std::int32_t pending = width * sweepFirstRow;
@@ -89,13 +88,11 @@ void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutine
         span.output = OutputPixel(pass, refractFirst, row);
         span.note = pass.rowChanges != nullptr ? pass.rowChanges + (row - pass.y0) : nullptr;
         run(stepAndRefract, rowStart + refractFirst, rowStart + refractEnd);
-        ConvertOutputRow(pass, row);
         pending = rowStart + refractEnd;
     }
     run(routines.stepHeights, pending, sweepEnd);
     if (lastRow == field.height - 1 && pass.firstRow <= lastRow && lastRow < pass.endRow) {
         CopyBackground(field, pass, lastRow, pass.x0, pass.x0 + pass.w);
-        ConvertOutputRow(pass, lastRow);
     }
 }
 

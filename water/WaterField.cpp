@@ -87,32 +87,21 @@ void WaterField::StampDrop(std::int32_t x, std::int32_t y, std::int32_t radius,
 bool WaterField::StepAndRefract(const std::uint16_t* background, std::int32_t x0, std::int32_t y0,
                                 std::int32_t w, std::int32_t h, std::uint16_t* output,
                                 std::int32_t outX, std::int32_t outY, std::int32_t outStride,
-                                WorkerPool* pool, const ConvertedTarget* converted) {
+                                WorkerPool* pool) {
     return StepAndRefractWith(DispatchedWaterKernel(), background, x0, y0, w, h, output, outX, outY,
-                              outStride, pool, converted);
+                              outStride, pool);
 }
 
 bool WaterField::StepAndRefractWith(const WaterKernel& kernel, const std::uint16_t* background,
                                     std::int32_t x0, std::int32_t y0, std::int32_t w,
                                     std::int32_t h, std::uint16_t* output, std::int32_t outX,
-                                    std::int32_t outY, std::int32_t outStride, WorkerPool* pool,
-                                    const ConvertedTarget* converted) {
+                                    std::int32_t outY, std::int32_t outStride, WorkerPool* pool) {
     if (output == nullptr) {
         return false;
     }
-    WaterPass pass{background, x0, y0, w, h, output, outX, outY, outStride, 0, height};
-    if (converted != nullptr) {
-        // The conversion reads whole pixels of each output row.
-        if (converted->kernel == nullptr || converted->pixels == nullptr ||
-            converted->notes == nullptr || outStride % 2 != 0) {
-            return false;
-        }
-        pass.convertRow = converted->kernel->convertRow;
-        pass.convertedPixels = converted->pixels;
-        pass.convertedPitch = converted->pitch;
-        pass.rowChanges = converted->notes;
-    }
-    return RunPass(kernel, pass, pool);
+    return RunPass(kernel,
+                   WaterPass{background, x0, y0, w, h, output, outX, outY, outStride, 0, height},
+                   pool);
 }
 
 bool WaterField::StepAndRefractXrgb(const std::uint16_t* background, std::int32_t x0,

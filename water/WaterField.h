@@ -5,7 +5,6 @@
 #include <cstdint>
 
 class WorkerPool;
-struct ConversionKernel;
 struct RowChange;
 struct WaterKernel;
 struct WaterPass;
@@ -18,17 +17,6 @@ struct XrgbTarget {
     std::int32_t outY;
     std::int32_t outStride;  // bytes per output row
     RowChange* rowChanges;   // h notes, one per region row
-};
-
-// Where the RGB565 form of the pass also converts each output row it writes, right after the
-// row is done (still in cache), into the display's 32-bit pixels: output pixel (x, y) becomes
-// pixels[y * pitch + x], and notes[r - y0] the output columns of region row r whose 32-bit
-// pixel changed, as a conversion of the whole output after the pass would note them.
-struct ConvertedTarget {
-    const ConversionKernel* kernel;
-    std::uint32_t* pixels;
-    std::int32_t pitch;  // pixels per row
-    RowChange* notes;    // h notes, one per region row
 };
 
 struct WaterField {
@@ -72,20 +60,15 @@ struct WaterField {
     // nothing touched, when the field cannot step, a picture is missing, or the region is not a
     // whole number of 4-cell groups inside the field. With a pool, its threads share the rows in
     // bands; the result is the same byte for byte. With lightOnWater each refracted pixel is
-    // shown under its cell's shade (LitPixel in water/WaterArithmetic.h). With converted, each
-    // output row of the region is also converted into it as soon as it is written; false, with
-    // nothing touched, when its pixels or notes are missing or the output rows are not whole
-    // 2-byte pixels apart.
+    // shown under its cell's shade (LitPixel in water/WaterArithmetic.h).
     bool StepAndRefract(const std::uint16_t* background, std::int32_t x0, std::int32_t y0,
                         std::int32_t w, std::int32_t h, std::uint16_t* output, std::int32_t outX,
-                        std::int32_t outY, std::int32_t outStride, WorkerPool* pool = nullptr,
-                        const ConvertedTarget* converted = nullptr);
+                        std::int32_t outY, std::int32_t outStride, WorkerPool* pool = nullptr);
     // The same with a chosen kernel (tests and benchmarks compare the kernels).
     bool StepAndRefractWith(const WaterKernel& kernel, const std::uint16_t* background,
                             std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h,
                             std::uint16_t* output, std::int32_t outX, std::int32_t outY,
-                            std::int32_t outStride, WorkerPool* pool = nullptr,
-                            const ConvertedTarget* converted = nullptr);
+                            std::int32_t outStride, WorkerPool* pool = nullptr);
 
     // The same step drawn in the display's 32-bit pixels: each pixel of the region written
     // once, as XrgbFromRgb565 of the pixel that StepAndRefract would leave in an RGB565 output,

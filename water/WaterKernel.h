@@ -39,13 +39,6 @@ struct WaterPass {
     std::uint32_t* xrgbOutput = nullptr;
     std::int32_t xrgbStride = 0;
     RowChange* rowChanges = nullptr;
-    // The RGB565 form's conversion of each output row once written (a ConvertedTarget): into
-    // convertedPixels, rows convertedPitch pixels apart, noting changes in rowChanges as the
-    // 32-bit form does. convertRow is null when the pass converts nothing.
-    RowChange (*convertRow)(const std::uint16_t* source, std::uint32_t* target,
-                            std::int32_t count) = nullptr;
-    std::uint32_t* convertedPixels = nullptr;
-    std::int32_t convertedPitch = 0;
 
     PassForm Form() const { return xrgbOutput != nullptr ? PassForm::kXrgb : PassForm::kRgb565; }
 };
@@ -61,9 +54,8 @@ inline bool OutputRowsOverlap(const WaterPass& pass) {
 struct WaterKernel {
     const char* name;
     bool (*isSupported)();  // whether this CPU (and its system) can run the kernel
-    // The background copy and the sweep of the pass's band of rows, in the pass's form, and the
-    // conversion of each of the band's output rows once written; the caller checks the
-    // arguments and swaps the buffers.
+    // The background copy and the sweep of the pass's band of rows, in the pass's form; the
+    // caller checks the arguments and swaps the buffers.
     void (*run)(const WaterField& field, const WaterPass& pass);
 };
 

@@ -136,7 +136,6 @@ void Run(const WaterField& field, const WaterPass& pass) {
     } else {
         CopyBackground(field, pass);
         Sweep<PassForm::kRgb565, kLit>(field, pass);
-        ConvertOutputRows(pass);
     }
 }
 

@@ -26,16 +26,9 @@ constexpr Size kSizes[] = {{1366, 768}, {1920, 1080}, {3840, 2160}, {11520, 2160
 // Threads a whole frame is measured on.
 constexpr std::int32_t kThreadCounts[] = {1, 2, 4, 8};
 constexpr std::uint32_t kDefaultEffects = 7;
-// The ways a frame reaches the section: the RGB565 pass and then the conversion, the pass
-// drawing the section itself, or the RGB565 pass converting each row as it goes.
-enum class FrameWay { kThenConverted, kFused, kConvertedInCache };
-constexpr FrameWay kFrameWays[] = {FrameWay::kThenConverted, FrameWay::kFused,
-                                   FrameWay::kConvertedInCache};
-inline const char* FrameWayName(FrameWay way) {
-    return way == FrameWay::kThenConverted ? "frame+conversion"
-           : way == FrameWay::kFused       ? "fused frame"
-                                           : "frame converted in cache";
-}
+// The two ways a frame reaches the section: the RGB565 pass and the conversion, or the pass
+// drawing the section itself.
+constexpr const char* kFrameWays[] = {"frame+conversion", "fused frame"};
 
 inline std::string SizeName(Size size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -71,26 +64,6 @@ class FrameScene {
         TheWaterField().StepAndRefractXrgb(frames_.backgroundSurface.Row(0), 0, 0,
                                            frames_.fieldWidth, frames_.fieldHeight, target, pool);
         changes_.MergeNotes(frames_.fieldHeight);
-    }
-    // The same frame by the RGB565 pass, which converts each row into the section once written.
-    void FrameConvertedInCache(WorkerPool* pool) {
-        frames_.DropTicks();
-        const ConvertedTarget target{&DispatchedConversionKernel(), section_.data(),
-                                     frames_.fieldWidth, changes_.Notes()};
-        TheWaterField().StepAndRefract(frames_.backgroundSurface.Row(0), 0, 0, frames_.fieldWidth,
-                                       frames_.fieldHeight, frames_.outputSurface.Row(0), 0, 0,
-                                       frames_.outputSurface.stride, pool, &target);
-        changes_.MergeNotes(frames_.fieldHeight);
-    }
-    // One frame's work, the section brought up to it, in one of the ways.
-    void FrameBy(FrameWay way, WorkerPool* pool) {
-        if (way == FrameWay::kFused) {
-            FusedFrame(pool);
-        } else if (way == FrameWay::kConvertedInCache) {
-            FrameConvertedInCache(pool);
-        } else {
-            Frame(true, pool);
-        }
     }
     void Convert(const ConversionKernel& kernel, WorkerPool* pool = nullptr) {
         changes_.Convert(kernel, frames_.outputSurface, section_.data(), frames_.fieldWidth,

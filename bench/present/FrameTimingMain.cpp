@@ -1,6 +1,6 @@
 // Timing runner of a whole frame's work for the Windows build, where no Google Benchmark is at
-// hand: five drop ticks, the water pass and the conversion with its changed rectangles (in each
-// of the ways a frame reaches the section), on 1, 2, 4 and 8 threads of the Win32 pool, the median of repeated frames in milliseconds. Arguments, if
+// hand: five drop ticks, the water pass and the conversion with its changed rectangles, on 1, 2,
+// 4 and 8 threads of the Win32 pool, the median of repeated frames in milliseconds. Arguments, if
 // any, are substrings of the figures to measure ("11520x2160", "threads:4").
 #include <algorithm>
 #include <chrono>
@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
         const std::string sizeName = presentbench::SizeName(size);
         std::unique_ptr<presentbench::FrameScene> scene;
         for (std::int32_t threads : presentbench::kThreadCounts) {
-            for (presentbench::FrameWay way : presentbench::kFrameWays) {
-                const std::string name = std::string(presentbench::FrameWayName(way)) +
+            for (int way = 0; way < 2; ++way) {
+                const std::string name = std::string(presentbench::kFrameWays[way]) +
                                          "/threads:" + std::to_string(threads) + "/" + sizeName;
                 if (!bench::Wanted(name, argc, argv)) {
                     continue;
@@ -49,7 +49,11 @@ int main(int argc, char** argv) {
                 double total = 0.0;
                 while (frames.size() < kMinimumFrames || total < kMinimumSeconds) {
                     const Clock::time_point start = Clock::now();
-                    scene->FrameBy(way, &pool);
+                    if (way == 1) {
+                        scene->FusedFrame(&pool);
+                    } else {
+                        scene->Frame(true, &pool);
+                    }
                     const double seconds =
                         std::chrono::duration<double>(Clock::now() - start).count();
                     frames.push_back(seconds);

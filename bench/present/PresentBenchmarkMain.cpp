@@ -44,16 +44,15 @@ void PerPixel(benchmark::State& state, const FrameScene& scene) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// A frame in one of the ways; without convert, the RGB565 pass alone.
-void WholeFrame(benchmark::State& state, Size size, presentbench::FrameWay way, bool convert,
-                std::int32_t threads) {
+// way: 0 the RGB565 pass and (with convert) the conversion, 1 the fused pass.
+void WholeFrame(benchmark::State& state, Size size, int way, bool convert, std::int32_t threads) {
     FrameScene& scene = SceneFor(size);
     WorkerPool& pool = PoolOf(threads);
     for (auto _ : state) {
-        if (convert) {
-            scene.FrameBy(way, &pool);
+        if (way == 1) {
+            scene.FusedFrame(&pool);
         } else {
-            scene.Frame(false, &pool);
+            scene.Frame(convert, &pool);
         }
         benchmark::ClobberMemory();
     }
@@ -78,8 +77,8 @@ void ConversionAlone(benchmark::State& state, Size size, const ConversionKernel*
 int main(int argc, char** argv) {
     for (Size size : presentbench::kSizes) {
         for (std::int32_t threads : presentbench::kThreadCounts) {
-            for (presentbench::FrameWay way : presentbench::kFrameWays) {
-                benchmark::RegisterBenchmark(Name(std::string(presentbench::FrameWayName(way)) +
+            for (int way = 0; way < 2; ++way) {
+                benchmark::RegisterBenchmark(Name(std::string(presentbench::kFrameWays[way]) +
                                                       "/threads:" + std::to_string(threads),
                                                   size)
                                                  .c_str(),
@@ -88,8 +87,7 @@ int main(int argc, char** argv) {
                     ->UseRealTime();
             }
         }
-        benchmark::RegisterBenchmark(Name("frame", size).c_str(), WholeFrame, size,
-                                     presentbench::FrameWay::kThenConverted, false, 1)
+        benchmark::RegisterBenchmark(Name("frame", size).c_str(), WholeFrame, size, 0, false, 1)
             ->Unit(benchmark::kMillisecond);
         for (std::int32_t i = 0; i < ConversionKernelCount(); ++i) {
             const ConversionKernel& kernel = ConversionKernelAt(i);

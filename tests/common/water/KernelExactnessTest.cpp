@@ -1,7 +1,6 @@
 // Every kernel against the reference, bit for bit: both buffers and every output byte, over
-// several steps with drops stamped between them; and every kernel's 32-bit form, and its RGB565
-// form converting each row as it goes, against the reference's RGB565 output converted as the
-// presenter converts it, section and notes.
+// several steps with drops stamped between them; and every kernel's 32-bit form against the
+// reference's RGB565 output converted as the presenter converts it, section and notes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,19 +108,6 @@ void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights he
         notes.data()};
     const bool rowsOverlap = s.h > 1 && std::abs(s.outStride) < 2 * s.w;
 
-    // The RGB565 form converting each row as it goes into a section of twice the stride, which
-    // must equal the reference's output converted after the pass; rows an odd number of bytes
-    // apart are refused.
-    FieldFixture inCache(reference);
-    OutputFixture inCacheOutput(s.outX, s.outY, s.outStride, s.w, s.h);
-    OutputFixture inCacheSection(s.outX, s.outY, 2 * s.outStride, s.w, s.h, 4);
-    watertest::ConvertedFrame inCacheExpected(s.outX, s.outY, 2 * s.outStride, s.w, s.h);
-    std::vector<RowChange> inCacheNotes(static_cast<std::size_t>(s.h), RowChange{3, 900});
-    const ConvertedTarget inCacheTarget{&DispatchedConversionKernel(),
-                                        inCacheSection.XrgbPixels(), s.outStride / 2,
-                                        inCacheNotes.data()};
-    const bool convertible = s.outStride % 2 == 0;
-
     for (std::int32_t step = 0; step < steps; ++step) {
         SCOPED_TRACE(step);
         ASSERT_TRUE(reference.field.StepAndRefractWith(
@@ -151,31 +137,10 @@ void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights he
                                     [](std::uint8_t b) { return b == OutputFixture::kSentinel; }));
         }
 
-        ASSERT_EQ(inCache.field.StepAndRefractWith(kernel, background.data(), s.x0, s.y0, s.w,
-                                                   s.h, inCacheOutput.Pixels(), s.outX, s.outY,
-                                                   s.outStride, pool, &inCacheTarget),
-                  convertible);
-        if (convertible) {
-            inCacheExpected.Convert(referenceOutput, s.w, s.h);
-            ASSERT_TRUE(reference.PreviousCells() == inCache.PreviousCells()) << "converted: heights";
-            ASSERT_TRUE(referenceOutput.bytes == inCacheOutput.bytes) << "converted: output";
-            ASSERT_TRUE(inCacheExpected.section.bytes == inCacheSection.bytes) << "converted rows";
-            ASSERT_TRUE(watertest::SameNotes(inCacheExpected.notes, inCacheNotes))
-                << "converted notes";
-        } else {
-            const auto untouched = [](const OutputFixture& fixture) {
-                return std::all_of(fixture.bytes.begin(), fixture.bytes.end(),
-                                   [](std::uint8_t b) { return b == OutputFixture::kSentinel; });
-            };
-            ASSERT_TRUE(untouched(inCacheOutput) && untouched(inCacheSection));
-            ASSERT_EQ(inCache.field.current, inCache.first.data()) << "stepped";
-        }
-
         const std::uint32_t dropSeed = seed * 31u + static_cast<std::uint32_t>(step);
         StampRain(reference, dropSeed, drops);
         StampRain(tested, dropSeed, drops);
         StampRain(fused, dropSeed, drops);
-        StampRain(inCache, dropSeed, drops);
     }
 }
 
