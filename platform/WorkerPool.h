@@ -31,8 +31,9 @@ inline RowBand BandOfRows(std::int32_t rows, std::int32_t band, std::int32_t ban
 // Every thread a step wakes costs the whole program CPU (on Wine each wake-up is a few server
 // round trips), so a step that fits stays on fewer threads, down to the calling thread alone.
 // The frame's one step (the pass drawing the section) would miss a 50 ms frame beyond this,
-// with the rest of the frame's work presenting it.
-constexpr double kStepBudgetSeconds = 0.030;
+// with the rest of the frame presenting it: at 11520 x 2160 on Wine the copy of the frame takes
+// most of 30 ms (a budget of 30 ms for the step gave 19.3 fps there, where 16 held 20).
+constexpr double kStepBudgetSeconds = 0.020;
 
 // A paced pool judges a kind of step by the least wall time of this many in a row: a step that
 // another process held up now and then wakes no workers, while one that is slow every time
