@@ -54,10 +54,16 @@ void WorkerPool::Run(BandTask task, void* context) {
         if (pace.task != task) {
             continue;
         }
+        // Split steps follow each step's time, as a frame that misses is missed whatever the
+        // others did; one thread leaves the window's thread only on the least of several.
+        if (pace.threads > 1) {
+            pace.threads = PacedStepThreads(seconds, pace.threads, Threads());
+            return;
+        }
         pace.leastSeconds =
             pace.samples == 0 || seconds < pace.leastSeconds ? seconds : pace.leastSeconds;
         if (++pace.samples == kPaceSamples) {
-            pace.threads = PacedStepThreads(pace.leastSeconds, pace.threads, Threads());
+            pace.threads = PacedStepThreads(pace.leastSeconds, 1, Threads());
             pace.samples = 0;
         }
         return;

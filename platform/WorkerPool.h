@@ -35,9 +35,9 @@ inline RowBand BandOfRows(std::int32_t rows, std::int32_t band, std::int32_t ban
 // most of 30 ms (a budget of 30 ms for the step gave 19.3 fps there, where 16 held 20).
 constexpr double kStepBudgetSeconds = 0.020;
 
-// A paced pool judges a kind of step by the least wall time of this many in a row: a step that
-// another process held up now and then wakes no workers, while one that is slow every time
-// gets them after as many frames.
+// A paced pool judges a kind of step on one thread by the least wall time of this many in a
+// row: a step that another process held up now and then wakes no workers, while one that is
+// slow every time gets them after as many frames. A step already split is judged step by step.
 constexpr std::int32_t kPaceSamples = 5;
 
 // The threads the next step of a kind gets, from the wall time the last one took on threads of
@@ -59,8 +59,9 @@ class WorkerPool {
     // One band of a step: band is 0 to bandCount - 1.
     using BandTask = void (*)(void* context, std::int32_t band, std::int32_t bandCount);
     // A fixed pool splits every step among all its threads; a paced one gives each kind of step
-    // (each task) as many of them as PacedStepThreads finds it needs from the least time of
-    // each kPaceSamples steps in a row, starting from one.
+    // (each task) as many of them as PacedStepThreads finds it needs, starting from one: from
+    // the least time of each kPaceSamples steps in a row on one thread, from each step's time
+    // on several.
     enum class Pacing { kFixed, kPaced };
 
     WorkerPool() = default;
