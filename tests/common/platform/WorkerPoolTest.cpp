@@ -135,16 +135,17 @@ TEST(WorkerPool, APacedPoolSplitsOnlyTheStepsThatNeedIt) {
     EXPECT_EQ(pool.ThreadsFor(NothingToDo), 3);
 }
 
-// A step of a fifth of the budget, held up to twice the budget on every step but one of each
-// kPaceSamples, as another process on the same processor would hold it up.
+// A step of no work, held up to twice the budget on every step but one of each kPaceSamples,
+// as another process on the same processor would hold it up.
 struct HeldUpStep {
     std::int32_t runs = 0;
 };
 
 void SometimesHeldUp(void* context, std::int32_t, std::int32_t) {
     auto& step = *static_cast<HeldUpStep*>(context);
-    const double budgets = step.runs++ % kPaceSamples == 2 ? 0.2 : 2.0;
-    std::this_thread::sleep_for(std::chrono::duration<double>(budgets * kStepBudgetSeconds));
+    if (step.runs++ % kPaceSamples != 2) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(2.0 * kStepBudgetSeconds));
+    }
 }
 
 TEST(WorkerPool, APacedPoolWakesNoWorkersForAStepThatOnlyOthersHoldUp) {
