@@ -9,6 +9,7 @@
 #include "background/PictureOrientation.h"
 #include "background/Rgb565Section.h"
 #include "background/WicPicture.h"
+#include "raster/PaletteFrame.h"
 
 namespace {
 
@@ -112,22 +113,24 @@ bool LoadPictureStream(Surface& target, IStream* stream, const PictureBound& bou
 
 namespace {
 
-// Decodes the whole file held in the block, which it takes over (and frees) in every case.
-bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureBound bound) {
+// Whether the screen works through a palette.
+bool PaletteScreen() {
+    HDC screen = GetDC(nullptr);
+    const bool palette = PaletteFrame::PaletteDevice(screen);
+    if (screen != nullptr) {
+        ReleaseDC(nullptr, screen);
+    }
+    return palette;
+}
+
+// Decodes the picture held in the block, which it takes over (and frees) in every case.
+bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureBound bound,
+                      bool large) {
     // A photo's orientation comes from its own bytes: neither decoder turns the picture.
     std::int32_t orientation = kUprightOrientation;
-    PictureHeader header;
     if (const void* contents = GlobalLock(block)) {
-        const auto* bytes = static_cast<const std::uint8_t*>(contents);
-        orientation = ReadJpegOrientation(bytes, size);
-        header = ReadPictureHeader(bytes, size);
+        orientation = ReadJpegOrientation(static_cast<const std::uint8_t*>(contents), size);
         GlobalUnlock(block);
-    }
-    // The decoders allocate the whole picture before anything can refuse its size.
-    const bool decodable = PictureHeaderAllowsDecode(header);
-    if (!decodable) {
-        GlobalFree(block);
-        return false;
     }
     // The bound is for the upright picture; a quarter turn swaps the sides it is decoded at.
     if (orientation >= 5) {
@@ -144,8 +147,11 @@ bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureB
     }
     // A large picture goes to the imaging component first: its scaler draws the reduced picture
     // from the decoded one, where the picture loader would first make a second whole copy at 32
-    // bits. (Without the component the loader still reads it.)
-    const bool loaded = LoadWithEitherDecoder(target, stream, bound, PictureHeaderIsLarge(header));
+    // bits. So does every picture on a palette display, where the loader keeps the picture in
+    // the display's format, the palette's few colours (a dark grey becomes blue and black), and
+    // the frame's dither could no longer give the picture's own colours. (Without the component
+    // the loader still reads it.)
+    const bool loaded = LoadWithEitherDecoder(target, stream, bound, large || PaletteScreen());
     stream->Release();
     // Short of memory for the turn, the picture is still shown, as stored.
     if (loaded) {
@@ -166,56 +172,107 @@ void* NewLockedBlock(DWORD size, HGLOBAL& block) {
     return contents;
 }
 
+// The screen's pixels per inch, at which the picture loader sizes a metafile.
+PictureResolution ScreenResolution() {
+    PictureResolution resolution;
+    if (HDC screen = GetDC(nullptr)) {
+        resolution.x = GetDeviceCaps(screen, LOGPIXELSX);
+        resolution.y = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    return resolution;
+}
+
+// The header of the picture file or bytes, sized as the decoders will see them.
+PictureHeader ReadHeader(PictureBytes& bytes) {
+    return ReadPictureHeader(bytes, ScreenResolution());
+}
+
+// Reads the header and, where it allows, just the bytes of the picture into memory (a PNG or a
+// JPEG to its end, a GIF's first image, an icon to its last picture, a metafile to its last
+// record; the whole file for other formats), and decodes them. A large PNG in an icon is
+// decoded as that PNG alone: the icon's decoders would hold the whole picture two and three
+// times over, where the PNG's go to the reduced size in bands.
+bool LoadPicture(Surface& target, PictureBytes& bytes, const PictureBound& bound) {
+    const PictureHeader header = ReadHeader(bytes);
+    // The decoders allocate the whole picture before anything can refuse its size.
+    if (!PictureHeaderAllowsDecode(header)) {
+        return false;
+    }
+    const bool large = PictureHeaderIsLarge(header);
+    const bool pngAlone = large && header.pngBytes > 0;
+    const std::uint64_t at = pngAlone ? header.pngAt : 0;
+    const std::uint64_t read = pngAlone ? header.pngBytes : header.extent;
+    const std::uint64_t size = header.addGifTrailer ? read + 1 : read;
+    HGLOBAL block = nullptr;
+    void* contents =
+        size > 0 && size <= MAXDWORD ? NewLockedBlock(static_cast<DWORD>(size), block) : nullptr;
+    if (contents == nullptr) {
+        return false;
+    }
+    // A short read fails like a read error.
+    const bool copied = bytes.CopyTo(at, static_cast<std::size_t>(read), contents);
+    if (header.addGifTrailer) {
+        static_cast<std::uint8_t*>(contents)[read] = 0x3B;
+    }
+    GlobalUnlock(block);
+    if (!copied) {
+        GlobalFree(block);
+        return false;
+    }
+    return LoadPictureBlock(target, block, static_cast<std::size_t>(size), bound, large);
+}
+
+// Reads the header reader's bytes from an opened file.
+bool ReadFileAt(void* file, std::uint64_t at, void* into, std::size_t count) {
+    // SetFilePointer, not its wider form, which Windows 95 to NT 4.0 lack.
+    LONG high = static_cast<LONG>(at >> 32);
+    const DWORD low = SetFilePointer(static_cast<HANDLE>(file), static_cast<LONG>(at & 0xFFFFFFFFu),
+                                     &high, FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+        return false;
+    }
+    DWORD bytesRead = 0;
+    return count <= MAXDWORD &&
+           ReadFile(static_cast<HANDLE>(file), into, static_cast<DWORD>(count), &bytesRead,
+                    nullptr) &&
+           bytesRead == count;
+}
+
 // Another program may hold the picture open, even for writing (a viewer, a sync client, a virus
 // scanner): it is read all the same, at once, while the other goes on.
 constexpr DWORD kOldPictureSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kPictureSharing = kOldPictureSharing | FILE_SHARE_DELETE;
 
-// Reads the opened file whole into memory and decodes it; closes the file. A file larger than
-// kMostPictureFileBytes is not read.
-bool LoadOpenedPictureFile(Surface& target, HANDLE file, const PictureBound& bound) {
+// Hands the opened file's bytes to `use` and closes the file; false when the file is not open
+// or is larger than kMostPictureFileBytes, which is not read.
+template <typename Use>
+bool UsePictureFile(HANDLE file, const Use& use) {
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
     DWORD sizeHigh = 0;
     const DWORD size = GetFileSize(file, &sizeHigh);
     const bool sizeKnown = size != INVALID_FILE_SIZE || GetLastError() == NO_ERROR;
-    if (!sizeKnown || sizeHigh != 0 || size > kMostPictureFileBytes) {
-        CloseHandle(file);
-        return false;
+    bool used = false;
+    if (sizeKnown && sizeHigh == 0 && size <= kMostPictureFileBytes) {
+        PictureBytes bytes(ReadFileAt, file, size);
+        used = use(bytes);
     }
-    HGLOBAL block = nullptr;
-    void* contents = NewLockedBlock(size, block);
-    if (contents == nullptr) {
-        CloseHandle(file);
-        return false;
-    }
-    // A short read leaves part of the block unwritten, so it fails like a read error.
-    DWORD bytesRead = 0;
-    if (!ReadFile(file, contents, size, &bytesRead, nullptr) || bytesRead != size) {
-        GlobalUnlock(block);
-        GlobalFree(block);
-        CloseHandle(file);
-        return false;
-    }
-    GlobalUnlock(block);
     CloseHandle(file);
-    return LoadPictureBlock(target, block, size, bound);
+    return used;
+}
+
+bool LoadOpenedPictureFile(Surface& target, HANDLE file, const PictureBound& bound) {
+    return UsePictureFile(file,
+                          [&](PictureBytes& bytes) { return LoadPicture(target, bytes, bound); });
 }
 
 }  // namespace
 
 bool LoadPictureBytes(Surface& target, const void* bytes, std::size_t size) {
-    HGLOBAL block = nullptr;
-    void* contents = bytes != nullptr && size > 0 && size <= MAXDWORD
-                         ? NewLockedBlock(static_cast<DWORD>(size), block)
-                         : nullptr;
-    if (contents == nullptr) {
-        return false;
-    }
-    std::memcpy(contents, bytes, size);
-    GlobalUnlock(block);
-    return LoadPictureBlock(target, block, size, PictureBound{});
+    PictureBytes memory(static_cast<const std::uint8_t*>(bytes), size);
+    return LoadPicture(target, memory, PictureBound{});
 }
 
 namespace {
@@ -249,10 +306,6 @@ HANDLE OpenPictureFile(const SaverSettings& settings) {
                                                 : OpenPictureFile(settings.pictureFile);
 }
 
-// Enough of a file's start for any header the reader knows: a JPEG's frame header follows its
-// EXIF and colour profile segments.
-constexpr DWORD kPictureHeadBytes = 256 * 1024;
-
 }  // namespace
 
 bool LoadPictureFile(Surface& target, const char* path, const PictureBound& bound) {
@@ -268,26 +321,8 @@ bool LoadPictureFile(Surface& target, const SaverSettings& settings, const Pictu
 }
 
 bool PictureFileIsLarge(const SaverSettings& settings) {
-    HANDLE file = OpenPictureFile(settings);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD sizeHigh = 0;
-    const DWORD size = GetFileSize(file, &sizeHigh);
-    const bool readable = (size != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) &&
-                          sizeHigh == 0 && size <= kMostPictureFileBytes;
-    HGLOBAL block = nullptr;
-    const DWORD wanted = size < kPictureHeadBytes ? size : kPictureHeadBytes;
-    void* head = readable && wanted > 0 ? NewLockedBlock(wanted, block) : nullptr;
-    DWORD bytesRead = 0;
-    PictureHeader header;
-    if (head != nullptr && ReadFile(file, head, wanted, &bytesRead, nullptr)) {
-        header = ReadPictureHeader(static_cast<const std::uint8_t*>(head), bytesRead);
-    }
-    if (head != nullptr) {
-        GlobalUnlock(block);
-        GlobalFree(block);
-    }
-    CloseHandle(file);
-    return PictureHeaderAllowsDecode(header) && PictureHeaderIsLarge(header);
+    return UsePictureFile(OpenPictureFile(settings), [](PictureBytes& bytes) {
+        const PictureHeader header = ReadHeader(bytes);
+        return PictureHeaderAllowsDecode(header) && PictureHeaderIsLarge(header);
+    });
 }

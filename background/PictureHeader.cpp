@@ -2,64 +2,234 @@
 
 #include <cstring>
 
+PictureBytes::PictureBytes(const std::uint8_t* bytes, std::size_t size)
+    : memory_(bytes), size_(bytes != nullptr ? size : 0) {}
+
+PictureBytes::PictureBytes(PictureReadFunction read, void* context, std::uint64_t size)
+    : read_(read), context_(context), size_(read != nullptr ? size : 0) {}
+
+const std::uint8_t* PictureBytes::At(std::uint64_t at, std::size_t count) {
+    if (count == 0 || count > kWindowBytes || at > size_ || count > size_ - at) {
+        return nullptr;
+    }
+    if (read_ == nullptr) {
+        return memory_ + at;
+    }
+    if (at < windowAt_ || at - windowAt_ + count > windowBytes_) {
+        const std::uint64_t left = size_ - at;
+        const std::size_t wanted = left < kWindowBytes ? static_cast<std::size_t>(left) : kWindowBytes;
+        windowBytes_ = 0;
+        if (!read_(context_, at, window_, wanted)) {
+            return nullptr;
+        }
+        windowAt_ = at;
+        windowBytes_ = wanted;
+    }
+    return window_ + (at - windowAt_);
+}
+
+std::uint64_t PictureBytes::Find(std::uint64_t at, std::uint8_t value, std::uint64_t end) {
+    if (end > size_) {
+        end = size_;
+    }
+    while (at < end) {
+        const std::uint64_t left = end - at;
+        const std::size_t count = left < kWindowBytes ? static_cast<std::size_t>(left) : kWindowBytes;
+        const std::uint8_t* bytes = At(at, count);
+        if (bytes == nullptr) {
+            return end;
+        }
+        if (const void* found = std::memchr(bytes, value, count)) {
+            return at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - bytes);
+        }
+        at += count;
+    }
+    return end;
+}
+
+bool PictureBytes::CopyTo(std::uint64_t at, std::size_t count, void* into) {
+    if (at > size_ || count > size_ - at || into == nullptr) {
+        return false;
+    }
+    if (read_ == nullptr) {
+        if (count > 0) {
+            std::memcpy(into, memory_ + at, count);
+        }
+        return true;
+    }
+    return read_(context_, at, into, count);
+}
+
 namespace {
 
-// Bounds-checked reads from the file's bytes; a read past the end gives false.
+// Bounds-checked reads from part of a file (all of it, or one picture of an icon), by offsets
+// from the part's start; a read past the part's end gives false.
 class HeaderBytes {
   public:
-    HeaderBytes(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+    HeaderBytes(PictureBytes& bytes, std::uint64_t start, std::uint64_t size)
+        : bytes_(bytes), start_(start), size_(size) {}
 
-    bool Has(std::size_t at, std::size_t count) const { return at <= size_ && count <= size_ - at; }
-    bool Matches(std::size_t at, const char* text, std::size_t count) const {
-        return Has(at, count) && std::memcmp(bytes_ + at, text, count) == 0;
+    std::uint64_t Start() const { return start_; }
+    std::uint64_t Size() const { return size_; }
+    bool Has(std::uint64_t at, std::uint64_t count) const {
+        return at <= size_ && count <= size_ - at;
+    }
+    // The part of count bytes from at, which the caller has checked with Has.
+    HeaderBytes Part(std::uint64_t at, std::uint64_t count) const {
+        return HeaderBytes(bytes_, start_ + at, count);
+    }
+    // Where the next byte of that value lies from at on; Size() when there is none.
+    std::uint64_t Find(std::uint64_t at, std::uint8_t value) const {
+        return bytes_.Find(start_ + at, value, start_ + size_) - start_;
+    }
+    bool Matches(std::uint64_t at, const char* text, std::size_t count) const {
+        const std::uint8_t* found = Has(at, count) ? bytes_.At(start_ + at, count) : nullptr;
+        return found != nullptr && std::memcmp(found, text, count) == 0;
     }
     bool StartsWith(const char* signature, std::size_t count) const {
         return Matches(0, signature, count);
     }
-    bool Byte(std::size_t at, std::uint32_t& value) const {
-        if (!Has(at, 1)) {
-            return false;
-        }
-        value = bytes_[at];
-        return true;
+    bool Byte(std::uint64_t at, std::uint32_t& value) const { return Read(at, 1, false, value); }
+    bool Big16(std::uint64_t at, std::uint32_t& value) const { return Read(at, 2, true, value); }
+    bool Little16(std::uint64_t at, std::uint32_t& value) const {
+        return Read(at, 2, false, value);
     }
-    bool Big16(std::size_t at, std::uint32_t& value) const { return Read(at, 2, true, value); }
-    bool Little16(std::size_t at, std::uint32_t& value) const { return Read(at, 2, false, value); }
-    bool Big32(std::size_t at, std::uint32_t& value) const { return Read(at, 4, true, value); }
-    bool Little32(std::size_t at, std::uint32_t& value) const { return Read(at, 4, false, value); }
-    bool Read(std::size_t at, std::size_t count, bool bigEndian, std::uint32_t& value) const {
-        if (!Has(at, count)) {
+    bool Big32(std::uint64_t at, std::uint32_t& value) const { return Read(at, 4, true, value); }
+    bool Little32(std::uint64_t at, std::uint32_t& value) const {
+        return Read(at, 4, false, value);
+    }
+    bool Read(std::uint64_t at, std::size_t count, bool bigEndian, std::uint32_t& value) const {
+        const std::uint8_t* found = Has(at, count) ? bytes_.At(start_ + at, count) : nullptr;
+        if (found == nullptr) {
             return false;
         }
         value = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t byte = bytes_[at + (bigEndian ? i : count - 1 - i)];
-            value = (value << 8) | byte;
+            value = (value << 8) | found[bigEndian ? i : count - 1 - i];
         }
         return true;
     }
 
   private:
-    const std::uint8_t* bytes_;
-    std::size_t size_;
+    PictureBytes& bytes_;
+    std::uint64_t start_;
+    std::uint64_t size_;
 };
 
 PictureHeader Sized(std::uint32_t width, std::uint32_t height) {
-    return PictureHeader{PictureHeaderKind::Sized, width, height};
+    PictureHeader header;
+    header.kind = PictureHeaderKind::Sized;
+    header.width = width;
+    header.height = height;
+    return header;
 }
 
-constexpr PictureHeader kMalformed{PictureHeaderKind::Malformed, 0, 0};
+PictureHeader Malformed() {
+    PictureHeader header;
+    header.kind = PictureHeaderKind::Malformed;
+    return header;
+}
 
+std::uint64_t Larger(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a : b;
+}
+
+// Bits a pixel of a PNG's colour type and bit depth takes; 0 for a pair the format does not have.
+std::uint32_t PngBitsPerPixel(std::uint32_t colourType, std::uint32_t depth) {
+    const bool byteDepth = depth == 8 || depth == 16;
+    const bool anyDepth = byteDepth || depth == 1 || depth == 2 || depth == 4;
+    switch (colourType) {
+        case 0:  // grey
+            return anyDepth ? depth : 0;
+        case 2:  // red, green, blue
+            return byteDepth ? 3 * depth : 0;
+        case 3:  // palette
+            return anyDepth && depth != 16 ? depth : 0;
+        case 4:  // grey and alpha
+            return byteDepth ? 2 * depth : 0;
+        case 6:  // red, green, blue and alpha
+            return byteDepth ? 4 * depth : 0;
+        default:
+            return 0;
+    }
+}
+
+// The most compressed data a PNG of this size may hold. Its rows (each with a filter byte, in
+// each pass of an interlaced picture) are what the data inflates to; a deflate stream larger than
+// twice that, with a few bytes for each row's block and the stream's own, is no encoder's output
+// but data meant to inflate to far more than the picture, which a decoder would go through
+// before it could refuse it.
+std::uint64_t MostPngDataBytes(std::uint32_t width, std::uint32_t height, std::uint32_t bits,
+                               bool interlaced) {
+    // Far beyond the pixel cap, which refuses it anyway; the sums below stay in 64 bits.
+    if (std::uint64_t{width} * height > (std::uint64_t{1} << 32)) {
+        return UINT64_MAX;
+    }
+    struct Pass {
+        std::uint32_t left, top, across, down;
+    };
+    constexpr Pass kWhole[] = {{0, 0, 1, 1}};
+    constexpr Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const Pass* passes = interlaced ? kAdam7 : kWhole;
+    const int passCount = interlaced ? 7 : 1;
+    std::uint64_t rowBytes = 0;
+    std::uint64_t rows = 0;
+    for (int i = 0; i < passCount; ++i) {
+        const Pass& pass = passes[i];
+        const std::uint64_t columns =
+            width > pass.left ? (width - pass.left + pass.across - 1) / pass.across : 0;
+        const std::uint64_t passRows =
+            height > pass.top ? (height - pass.top + pass.down - 1) / pass.down : 0;
+        if (columns > 0 && passRows > 0) {
+            rowBytes += passRows * (1 + (columns * bits + 7) / 8);
+            rows += passRows;
+        }
+    }
+    return 2 * rowBytes + 8 * rows + 1024;
+}
+
+// The signature, then the IHDR chunk: its length (13), its type, width, height, depth, colour
+// type and interlace method; then the chunks to IEND, whose compressed data is held to what the
+// size may need.
 PictureHeader ReadPng(const HeaderBytes& bytes) {
-    // The signature, then the IHDR chunk: its length (13), its type, width and height.
     std::uint32_t length = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    std::uint32_t depth = 0;
+    std::uint32_t colourType = 0;
+    std::uint32_t interlace = 0;
     if (!bytes.Big32(8, length) || length != 13 || !bytes.Matches(12, "IHDR", 4) ||
-        !bytes.Big32(16, width) || !bytes.Big32(20, height)) {
-        return kMalformed;
+        !bytes.Big32(16, width) || !bytes.Big32(20, height) || !bytes.Byte(24, depth) ||
+        !bytes.Byte(25, colourType) || !bytes.Byte(28, interlace)) {
+        return Malformed();
     }
-    return Sized(width, height);
+    const std::uint32_t bits = PngBitsPerPixel(colourType, depth);
+    if (bits == 0 || interlace > 1) {
+        return Malformed();
+    }
+    const std::uint64_t mostData = MostPngDataBytes(width, height, bits, interlace == 1);
+    std::uint64_t data = 0;
+    PictureHeader header = Sized(width, height);
+    // A file cut short is left to the decoders, which may show what it holds.
+    header.extent = bytes.Size();
+    for (std::uint64_t at = 8; bytes.Big32(at, length);) {
+        if (length > 0x7FFFFFFFu) {
+            return Malformed();
+        }
+        const std::uint64_t end = at + 12 + length;
+        if (bytes.Matches(at + 4, "IDAT", 4)) {
+            data += length;
+            if (data > mostData) {
+                return Malformed();
+            }
+        } else if (bytes.Matches(at + 4, "IEND", 4)) {
+            header.extent = end < bytes.Size() ? end : bytes.Size();
+            break;
+        }
+        at = end;
+    }
+    return header;
 }
 
 // Markers that stand alone, without a length: the restart markers, TEM and the start of image.
@@ -72,8 +242,38 @@ bool JpegFrameMarker(std::uint32_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// The end of a JPEG's picture, from the end of its frame header: its segments by their lengths
+// and the data of its scans up to the marker after each (a stuffed 0xFF is followed by 0, a
+// restart marker stands alone) to the end of image. A thumbnail's end within a segment is
+// passed over with it. Where the end is not found, the whole file.
+std::uint64_t JpegEnd(const HeaderBytes& bytes, std::uint64_t at) {
+    for (;;) {
+        at = bytes.Find(at, 0xFF);
+        std::uint32_t marker = 0;
+        if (!bytes.Byte(at + 1, marker)) {
+            return bytes.Size();
+        }
+        if (marker == 0xD9) {
+            return at + 2;
+        }
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0x00 || StandAloneJpegMarker(marker)) {
+            at += 2;
+            continue;
+        }
+        std::uint32_t length = 0;
+        if (!bytes.Big16(at + 2, length) || length < 2) {
+            return bytes.Size();
+        }
+        at += 2 + length;
+    }
+}
+
 PictureHeader ReadJpeg(const HeaderBytes& bytes) {
-    std::size_t at = 2;
+    std::uint64_t at = 2;
     while (bytes.Has(at, 1)) {
         std::uint32_t value = 0;
         bytes.Byte(at, value);
@@ -86,7 +286,7 @@ PictureHeader ReadJpeg(const HeaderBytes& bytes) {
         std::uint32_t marker = 0xFF;
         while (marker == 0xFF) {
             if (!bytes.Byte(++at, marker)) {
-                return kMalformed;
+                return Malformed();
             }
         }
         ++at;
@@ -95,48 +295,50 @@ PictureHeader ReadJpeg(const HeaderBytes& bytes) {
         }
         // The picture's data or its end before any frame header: nothing gives its size.
         if (marker == 0xDA || marker == 0xD9) {
-            return kMalformed;
+            return Malformed();
         }
         std::uint32_t length = 0;
         if (!bytes.Big16(at, length) || length < 2) {
-            return kMalformed;
+            return Malformed();
         }
         if (JpegFrameMarker(marker)) {
             std::uint32_t height = 0;
             std::uint32_t width = 0;
             if (length < 8 || !bytes.Big16(at + 3, height) || !bytes.Big16(at + 5, width)) {
-                return kMalformed;
+                return Malformed();
             }
             // A height of 0 is given later by a DNL marker, which the decoders refuse.
-            return Sized(width, height);
+            PictureHeader header = Sized(width, height);
+            header.extent = JpegEnd(bytes, at + length);
+            return header;
         }
         at += length;
     }
-    return kMalformed;
+    return Malformed();
 }
 
 PictureHeader ReadBmp(const HeaderBytes& bytes) {
     std::uint32_t headerSize = 0;
     if (!bytes.Little32(14, headerSize)) {
-        return kMalformed;
+        return Malformed();
     }
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     if (headerSize == 12) {
         // The OS/2 core header: unsigned 16-bit sizes.
         if (!bytes.Little16(18, width) || !bytes.Little16(20, height)) {
-            return kMalformed;
+            return Malformed();
         }
         return Sized(width, height);
     }
     if (headerSize < 16 || !bytes.Little32(18, width) || !bytes.Little32(22, height)) {
-        return kMalformed;
+        return Malformed();
     }
     // Signed sizes; a negative height stores the rows top-down. A negative width is no picture.
     const auto signedWidth = static_cast<std::int32_t>(width);
     const auto signedHeight = static_cast<std::int32_t>(height);
     if (signedWidth < 0 || signedHeight == INT32_MIN) {
-        return kMalformed;
+        return Malformed();
     }
     return Sized(width,
                  static_cast<std::uint32_t>(signedHeight < 0 ? -signedHeight : signedHeight));
@@ -144,7 +346,7 @@ PictureHeader ReadBmp(const HeaderBytes& bytes) {
 
 // Skips the data sub-blocks of a GIF extension, from the first block's length byte; false when
 // they run past the end.
-bool SkipGifSubBlocks(const HeaderBytes& bytes, std::size_t& at) {
+bool SkipGifSubBlocks(const HeaderBytes& bytes, std::uint64_t& at) {
     for (;;) {
         std::uint32_t length = 0;
         if (!bytes.Byte(at, length)) {
@@ -163,11 +365,11 @@ PictureHeader ReadGif(const HeaderBytes& bytes) {
     std::uint32_t height = 0;
     std::uint32_t flags = 0;
     if (!bytes.Little16(6, width) || !bytes.Little16(8, height) || !bytes.Byte(10, flags)) {
-        return kMalformed;
+        return Malformed();
     }
-    std::size_t at = 13;
+    std::uint64_t at = 13;
     if ((flags & 0x80) != 0) {
-        at += std::size_t{3} << ((flags & 7) + 1);
+        at += std::uint64_t{3} << ((flags & 7) + 1);
     }
     // The first image may reach beyond the logical screen; decoders that show it at its own
     // extent need room for both.
@@ -184,7 +386,7 @@ PictureHeader ReadGif(const HeaderBytes& bytes) {
             continue;
         }
         if (introducer != 0x2C) {
-            return kMalformed;
+            return Malformed();
         }
         std::uint32_t left = 0;
         std::uint32_t top = 0;
@@ -194,8 +396,27 @@ PictureHeader ReadGif(const HeaderBytes& bytes) {
             !bytes.Little16(at + 5, imageWidth) || !bytes.Little16(at + 7, imageHeight)) {
             return Sized(width, height);
         }
-        return Sized(left + imageWidth > width ? left + imageWidth : width,
-                     top + imageHeight > height ? top + imageHeight : height);
+        PictureHeader header = Sized(left + imageWidth > width ? left + imageWidth : width,
+                                     top + imageHeight > height ? top + imageHeight : height);
+        // The first image's colour table and data, then the trailer: the decoders show that
+        // image alone, and an animation's later frames (which one of them inflates, every one,
+        // before it shows the first) are none of theirs.
+        std::uint32_t imageFlags = 0;
+        std::uint64_t end = at + 10;
+        if (bytes.Byte(at + 9, imageFlags)) {
+            if ((imageFlags & 0x80) != 0) {
+                end += std::uint64_t{3} << ((imageFlags & 7) + 1);
+            }
+            // Past the data's code size.
+            ++end;
+            std::uint32_t next = 0;
+            if (SkipGifSubBlocks(bytes, end)) {
+                const bool trailer = bytes.Byte(end, next) && next == 0x3B;
+                header.extent = trailer ? end + 1 : end;
+                header.addGifTrailer = !trailer;
+            }
+        }
+        return header;
     }
 }
 
@@ -203,20 +424,20 @@ PictureHeader ReadTiff(const HeaderBytes& bytes, bool bigEndian) {
     std::uint32_t directory = 0;
     std::uint32_t count = 0;
     if (!bytes.Read(4, 4, bigEndian, directory) || !bytes.Read(directory, 2, bigEndian, count)) {
-        return kMalformed;
+        return Malformed();
     }
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool hasWidth = false;
     bool hasHeight = false;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t entry = std::size_t{directory} + 2 + std::size_t{i} * 12;
+        const std::uint64_t entry = std::uint64_t{directory} + 2 + std::uint64_t{i} * 12;
         std::uint32_t tag = 0;
         std::uint32_t type = 0;
         std::uint32_t valueCount = 0;
         if (!bytes.Read(entry, 2, bigEndian, tag) || !bytes.Read(entry + 2, 2, bigEndian, type) ||
             !bytes.Read(entry + 4, 4, bigEndian, valueCount)) {
-            return kMalformed;
+            return Malformed();
         }
         if (tag != 256 && tag != 257) {
             continue;
@@ -227,40 +448,301 @@ PictureHeader ReadTiff(const HeaderBytes& bytes, bool bigEndian) {
             valueCount == 1 && ((type == 3 && bytes.Read(entry + 8, 2, bigEndian, value)) ||
                                 (type == 4 && bytes.Read(entry + 8, 4, bigEndian, value)));
         if (!read) {
-            return kMalformed;
+            return Malformed();
         }
         (tag == 256 ? width : height) = value;
         (tag == 256 ? hasWidth : hasHeight) = true;
     }
-    return hasWidth && hasHeight ? Sized(width, height) : kMalformed;
+    return hasWidth && hasHeight ? Sized(width, height) : Malformed();
+}
+
+// More pictures than any icon holds; beyond it each would cost a window's read.
+constexpr std::uint32_t kMostIconPictures = 256;
+
+// The size of a bitmap picture of an icon: its info header (or an OS/2 core header), whose height
+// counts the mask below the colours.
+bool ReadIconBitmapSize(const HeaderBytes& bytes, std::uint32_t& width, std::uint32_t& height) {
+    std::uint32_t headerSize = 0;
+    if (!bytes.Little32(0, headerSize)) {
+        return false;
+    }
+    if (headerSize == 12) {
+        if (!bytes.Little16(4, width) || !bytes.Little16(6, height)) {
+            return false;
+        }
+        height /= 2;
+        return true;
+    }
+    std::uint32_t storedHeight = 0;
+    if (headerSize < 40 || !bytes.Little32(4, width) || !bytes.Little32(8, storedHeight)) {
+        return false;
+    }
+    const auto signedWidth = static_cast<std::int32_t>(width);
+    const auto signedHeight = static_cast<std::int32_t>(storedHeight);
+    if (signedWidth < 0 || signedHeight == INT32_MIN) {
+        return false;
+    }
+    height = static_cast<std::uint32_t>(signedHeight < 0 ? -signedHeight : signedHeight) / 2;
+    return true;
+}
+
+// An icon or a cursor: a directory of pictures, each a PNG or a bitmap. Which one a decoder
+// shows is its own choice, so the largest stands for the icon (each side at least what the
+// directory says, to which a decoder may stretch it), and every PNG is held to its size.
+PictureHeader ReadIcon(const HeaderBytes& bytes) {
+    std::uint32_t count = 0;
+    if (!bytes.Little16(4, count) || count == 0 || count > kMostIconPictures) {
+        return Malformed();
+    }
+    const std::uint64_t directoryEnd = 6 + std::uint64_t{count} * 16;
+    if (!bytes.Has(0, directoryEnd)) {
+        return Malformed();
+    }
+    std::uint64_t extent = directoryEnd;
+    // The pictures together fit in the file after the directory, so that an icon never makes
+    // the reader walk more than its own bytes.
+    std::uint64_t pictureBytes = 0;
+    PictureHeader header = Sized(0, 0);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t entry = 6 + std::uint64_t{i} * 16;
+        std::uint32_t listedWidth = 0;
+        std::uint32_t listedHeight = 0;
+        std::uint32_t size = 0;
+        std::uint32_t offset = 0;
+        if (!bytes.Byte(entry, listedWidth) || !bytes.Byte(entry + 1, listedHeight) ||
+            !bytes.Little32(entry + 8, size) || !bytes.Little32(entry + 12, offset) ||
+            !bytes.Has(offset, size)) {
+            return Malformed();
+        }
+        pictureBytes += size;
+        if (pictureBytes > bytes.Size() - directoryEnd) {
+            return Malformed();
+        }
+        extent = Larger(extent, std::uint64_t{offset} + size);
+        const HeaderBytes picture = bytes.Part(offset, size);
+        const bool png = picture.StartsWith("\x89PNG\r\n\x1A\n", 8);
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        if (png) {
+            const PictureHeader stated = ReadPng(picture);
+            if (stated.kind != PictureHeaderKind::Sized) {
+                return Malformed();
+            }
+            width = stated.width;
+            height = stated.height;
+        } else if (!ReadIconBitmapSize(picture, width, height)) {
+            return Malformed();
+        }
+        // A listed side of 0 is 256.
+        width = static_cast<std::uint32_t>(Larger(width, listedWidth == 0 ? 256 : listedWidth));
+        height = static_cast<std::uint32_t>(Larger(height, listedHeight == 0 ? 256 : listedHeight));
+        if (std::uint64_t{width} * height > std::uint64_t{header.width} * header.height) {
+            header.width = width;
+            header.height = height;
+            header.pngAt = png ? picture.Start() : 0;
+            header.pngBytes = png ? size : 0;
+        }
+    }
+    header.extent = extent;
+    return header;
+}
+
+// MulDiv's rounding (half away from zero) for the positive values a frame has.
+std::uint64_t ScaleRounded(std::uint64_t value, std::uint64_t by, std::uint64_t over) {
+    return (value * by + over / 2) / over;
+}
+
+constexpr std::uint64_t kHimetricPerInch = 2540;
+
+// A frame side in hundredths of a millimetre, as pixels at the resolution; false for a side of
+// no pixels (the decoders' picture would have none) or one far over the cap.
+bool FrameSide(std::int64_t himetric, std::int32_t pixelsPerInch, std::uint32_t& pixels) {
+    if (himetric <= 0 || pixelsPerInch <= 0) {
+        return false;
+    }
+    const std::uint64_t scaled =
+        ScaleRounded(static_cast<std::uint64_t>(himetric), static_cast<std::uint64_t>(pixelsPerInch),
+                     kHimetricPerInch);
+    if (scaled == 0 || scaled > UINT32_MAX) {
+        return false;
+    }
+    pixels = static_cast<std::uint32_t>(scaled);
+    return true;
+}
+
+bool SignedLittle32(const HeaderBytes& bytes, std::uint64_t at, std::int64_t& value) {
+    std::uint32_t read = 0;
+    if (!bytes.Little32(at, read)) {
+        return false;
+    }
+    value = static_cast<std::int32_t>(read);
+    return true;
+}
+
+// An enhanced metafile: its header record's frame (in hundredths of a millimetre), its size and
+// its record count, then the records themselves, each of at least 8 bytes, up to the end record:
+// no more of them than the header counts, which is what the platform plays.
+PictureHeader ReadEnhancedMetafile(const HeaderBytes& bytes, const PictureResolution& resolution) {
+    std::uint32_t headerSize = 0;
+    std::uint32_t stated = 0;
+    std::uint32_t records = 0;
+    if (!bytes.Little32(4, headerSize) || headerSize < 88 || !bytes.Little32(48, stated) ||
+        stated < headerSize || !bytes.Little32(52, records)) {
+        return Malformed();
+    }
+    // Left, top, right and bottom.
+    std::int64_t frame[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        if (!SignedLittle32(bytes, 24 + 4 * static_cast<std::uint64_t>(i), frame[i])) {
+            return Malformed();
+        }
+    }
+    PictureHeader header = Sized(0, 0);
+    if (!FrameSide(frame[2] - frame[0], resolution.x, header.width) ||
+        !FrameSide(frame[3] - frame[1], resolution.y, header.height)) {
+        return Malformed();
+    }
+    const std::uint64_t end = stated < bytes.Size() ? stated : bytes.Size();
+    constexpr std::uint32_t kEndRecord = 14;
+    std::uint64_t at = 0;
+    std::uint32_t walked = 0;
+    while (at < end) {
+        std::uint32_t type = 0;
+        std::uint32_t size = 0;
+        if (!bytes.Little32(at, type) || !bytes.Little32(at + 4, size) || size < 8 ||
+            size % 4 != 0 || !bytes.Has(at, size) || ++walked > records) {
+            return Malformed();
+        }
+        at += size;
+        if (type == kEndRecord) {
+            break;
+        }
+    }
+    header.records = records;
+    header.extent = at;
+    return header;
+}
+
+// A placeable metafile: its bounding box in units of which inch make an inch, then a Windows
+// metafile's header and records (each of at least 3 words) up to the end record, counted.
+PictureHeader ReadPlaceableMetafile(const HeaderBytes& bytes,
+                                    const PictureResolution& resolution) {
+    std::uint32_t box[4] = {};
+    std::uint32_t inch = 0;
+    std::uint32_t type = 0;
+    std::uint32_t headerWords = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!bytes.Little16(6 + 2 * static_cast<std::uint64_t>(i), box[i])) {
+            return Malformed();
+        }
+    }
+    if (!bytes.Little16(14, inch) || inch == 0 || !bytes.Little16(22, type) ||
+        (type != 1 && type != 2) || !bytes.Little16(24, headerWords) || headerWords != 9) {
+        return Malformed();
+    }
+    const auto side = [&](int from, int to) {
+        return std::int64_t{static_cast<std::int16_t>(box[to])} -
+               static_cast<std::int16_t>(box[from]);
+    };
+    // The picture's size in hundredths of a millimetre, rounded as MulDiv rounds it.
+    const auto himetric = [&](std::int64_t units) {
+        return units <= 0 ? 0
+                          : static_cast<std::int64_t>(ScaleRounded(
+                                static_cast<std::uint64_t>(units), kHimetricPerInch, inch));
+    };
+    PictureHeader header = Sized(0, 0);
+    if (!FrameSide(himetric(side(0, 2)), resolution.x, header.width) ||
+        !FrameSide(himetric(side(1, 3)), resolution.y, header.height)) {
+        return Malformed();
+    }
+    constexpr std::uint64_t kFirstRecord = 22 + 18;
+    if (!bytes.Has(0, kFirstRecord)) {
+        return Malformed();
+    }
+    std::uint64_t at = kFirstRecord;
+    std::uint32_t records = 0;
+    while (at < bytes.Size()) {
+        std::uint32_t words = 0;
+        std::uint32_t function = 0;
+        if (!bytes.Little32(at, words) || !bytes.Little16(at + 4, function) || words < 3 ||
+            !bytes.Has(at, std::uint64_t{words} * 2)) {
+            return Malformed();
+        }
+        at += std::uint64_t{words} * 2;
+        ++records;
+        if (function == 0) {
+            break;
+        }
+    }
+    header.records = records;
+    header.extent = at;
+    return header;
+}
+
+PictureHeader ReadKnownFormat(const HeaderBytes& header, const PictureResolution& resolution,
+                              PictureFormat& format) {
+    std::uint32_t first = 0;
+    header.Little32(0, first);
+    if (header.StartsWith("\x89PNG\r\n\x1A\n", 8)) {
+        format = PictureFormat::Png;
+        return ReadPng(header);
+    }
+    if (header.StartsWith("\xFF\xD8", 2)) {
+        format = PictureFormat::Jpeg;
+        return ReadJpeg(header);
+    }
+    if (header.StartsWith("BM", 2)) {
+        format = PictureFormat::Bmp;
+        return ReadBmp(header);
+    }
+    if (header.StartsWith("GIF87a", 6) || header.StartsWith("GIF89a", 6)) {
+        format = PictureFormat::Gif;
+        return ReadGif(header);
+    }
+    if (header.StartsWith("II*\0", 4) || header.StartsWith("MM\0*", 4)) {
+        format = PictureFormat::Tiff;
+        return ReadTiff(header, header.StartsWith("MM", 2));
+    }
+    // An icon (type 1) or a cursor (type 2).
+    if (header.StartsWith("\0\0\1\0", 4) || header.StartsWith("\0\0\2\0", 4)) {
+        format = PictureFormat::Icon;
+        return ReadIcon(header);
+    }
+    if (first == 1 && header.Matches(40, " EMF", 4)) {
+        format = PictureFormat::Metafile;
+        return ReadEnhancedMetafile(header, resolution);
+    }
+    if (first == 0x9AC6CDD7u) {
+        format = PictureFormat::Metafile;
+        return ReadPlaceableMetafile(header, resolution);
+    }
+    return PictureHeader{};
 }
 
 }  // namespace
+
+PictureHeader ReadPictureHeader(PictureBytes& bytes, const PictureResolution& resolution) {
+    const HeaderBytes whole(bytes, 0, bytes.Size());
+    PictureFormat format = PictureFormat::Other;
+    PictureHeader header = ReadKnownFormat(whole, resolution, format);
+    if (header.kind != PictureHeaderKind::Sized) {
+        header = PictureHeader{};
+        header.kind = format == PictureFormat::Other ? PictureHeaderKind::Unrecognised
+                                                     : PictureHeaderKind::Malformed;
+    }
+    header.format = format;
+    if (header.extent == 0) {
+        header.extent = bytes.Size();
+    }
+    return header;
+}
 
 PictureHeader ReadPictureHeader(const std::uint8_t* bytes, std::size_t size) {
     if (bytes == nullptr) {
         return PictureHeader{};
     }
-    const HeaderBytes header(bytes, size);
-    if (header.StartsWith("\x89PNG\r\n\x1A\n", 8)) {
-        return ReadPng(header);
-    }
-    if (header.StartsWith("\xFF\xD8", 2)) {
-        return ReadJpeg(header);
-    }
-    if (header.StartsWith("BM", 2)) {
-        return ReadBmp(header);
-    }
-    if (header.StartsWith("GIF87a", 6) || header.StartsWith("GIF89a", 6)) {
-        return ReadGif(header);
-    }
-    if (header.StartsWith("II*\0", 4)) {
-        return ReadTiff(header, false);
-    }
-    if (header.StartsWith("MM\0*", 4)) {
-        return ReadTiff(header, true);
-    }
-    return PictureHeader{};
+    PictureBytes memory(bytes, size);
+    return ReadPictureHeader(memory);
 }
 
 bool PictureHeaderAllowsDecode(const PictureHeader& header) {
@@ -294,6 +776,7 @@ void DecodedPictureSize(std::int32_t width, std::int32_t height, const PictureBo
 
 bool PictureHeaderIsLarge(const PictureHeader& header) {
     return header.kind == PictureHeaderKind::Sized &&
-           std::uint64_t{header.width} * std::uint64_t{header.height} >
-               static_cast<std::uint64_t>(kMostFullSizePixels);
+           (std::uint64_t{header.width} * std::uint64_t{header.height} >
+                static_cast<std::uint64_t>(kMostFullSizePixels) ||
+            header.records > kMostQuickMetafileRecords);
 }

@@ -11,6 +11,7 @@
 #include "platform/PlatformHandles.h"
 #include "platform/WorkerPool.h"
 #include "raster/FramePresenter.h"
+#include "raster/HalfFrame.h"
 #include "raster/Surface.h"
 #include "raster/XrgbRaster.h"
 #include "saver/DisplayPower.h"
@@ -82,6 +83,9 @@ class SaverSession {
     std::int32_t screenHeight = 0;
     std::int32_t fieldWidth = 0;
     std::int32_t fieldHeight = 0;
+    // The frame's pixels: the field's at full detail, twice its width and height at half detail.
+    std::int32_t frameWidth = 0;
+    std::int32_t frameHeight = 0;
     Surface waterSurfaceA;
     Surface waterSurfaceB;
     std::uint32_t frameTimerId = 0;
@@ -109,6 +113,9 @@ class SaverSession {
     // fitted background. Without a section frames go out from the RGB565 output; without this
     // copy (too little memory for it) they go through the output and a conversion.
     XrgbRaster xrgbBackground;
+    // Half detail's picture and pass outputs, at the field's size; empty at full detail. The
+    // background and output surfaces then hold the frame's full-size picture and frame.
+    HalfFrameSurfaces halfFrame;
     // The picture as obtained at start (the full-screen saver's, for a new display layout; a
     // preview keeps none), and whether it is the desktop snapshot.
     Surface startPicture;
@@ -132,18 +139,22 @@ class SaverSession {
 
   private:
     void FrameTick();
+    // Half detail's step: the pass over the half-size field and picture, then its frame drawn at
+    // the full size, into the section when given (true) or into the output.
+    bool StepHalfDetail(std::uint32_t* section);
     // The screen's size (the window's own monitor); false when the display cannot be asked.
     bool MeasureScreen();
     // The window is shorter than its screen.
     bool IsPreview() const;
     // Everything that follows the start pictures at the window's present size (with "main
-    // monitor only", at the main monitor's part of it): field size, the fitted background and
-    // output, the water surfaces and field, the presenter. False at the first step that fails.
+    // monitor only", at the main monitor's part of it): field and frame size, the fitted
+    // background and output, the water surfaces and field, the presenter. False at the first
+    // step that fails.
     bool SetUpField();
     // The field's part of the client area (with "main monitor only", the main monitor's part);
     // true when that is the main monitor's part alone.
     bool FieldArea(PixelRect& area) const;
-    // The start pictures fitted into background and output at the field's size, as the field
+    // The start pictures fitted into background and output at the frame's size, as the frame
     // at area shows them.
     bool FitStartPictures(const PixelRect& area, bool mainOnly, Surface& background,
                           Surface& output);
@@ -163,4 +174,21 @@ class SaverSession {
 // field works on groups of four cells (1366 becomes 1368).
 constexpr std::int32_t FieldWidthFor(std::int32_t clientWidth) {
     return clientWidth % 4 == 0 ? clientWidth : clientWidth / 4 * 4 + 4;
+}
+
+// Field and frame sizes for an area: at full detail one cell per pixel, the width rounded up to
+// a multiple of 4; at half detail one cell per 2 x 2 pixels, half the area rounded up (the
+// width then to a multiple of 4), and the frame twice the field. The frame's pixels beyond the
+// area are never shown.
+struct FieldSize {
+    std::int32_t fieldWidth;
+    std::int32_t fieldHeight;
+    std::int32_t frameWidth;
+    std::int32_t frameHeight;
+};
+constexpr FieldSize FieldSizeFor(std::int32_t areaWidth, std::int32_t areaHeight, bool half) {
+    return half ? FieldSize{FieldWidthFor((areaWidth + 1) / 2), (areaHeight + 1) / 2,
+                            2 * FieldWidthFor((areaWidth + 1) / 2), 2 * ((areaHeight + 1) / 2)}
+                : FieldSize{FieldWidthFor(areaWidth), areaHeight, FieldWidthFor(areaWidth),
+                            areaHeight};
 }

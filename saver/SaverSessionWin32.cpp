@@ -152,16 +152,16 @@ bool SaverSession::FitStartPictures(const PixelRect& area, bool mainOnly, Surfac
             : startPicture;
     RectList monitorParts;
     const bool perMonitor = !mainOnly && !startPictureIsSnapshot && !IsPreview() &&
-                            MonitorPartsOfWindow(window, fieldWidth, fieldHeight, monitorParts) &&
+                            MonitorPartsOfWindow(window, frameWidth, frameHeight, monitorParts) &&
                             monitorParts.Size() > 1;
     const Surface* pictures[kMostFolderPictures] = {&startPicture};
     for (std::int32_t i = 1; i < startPictureCount; ++i) {
         pictures[i] = &moreStartPictures[i - 1];
     }
     const std::int32_t pictureCount = startPictureCount > 1 ? startPictureCount : 1;
-    return perMonitor ? FitPicturesToParts(pictures, pictureCount, background, output, fieldWidth,
-                                           fieldHeight, monitorParts)
-                      : FitBackground(source, background, output, fieldWidth, fieldHeight);
+    return perMonitor ? FitPicturesToParts(pictures, pictureCount, background, output, frameWidth,
+                                           frameHeight, monitorParts)
+                      : FitBackground(source, background, output, frameWidth, frameHeight);
 }
 
 bool SaverSession::SetUpField() {
@@ -169,9 +169,14 @@ bool SaverSession::SetUpField() {
     GetClientRect(window, &client);
     PixelRect area;
     const bool mainOnly = FieldArea(area);
-    fieldHeight = area.bottom - area.top;
-    fieldWidth = FieldWidthFor(area.right - area.left);
+    const bool half = settings.halfDetail == 1;
+    const FieldSize size = FieldSizeFor(area.right - area.left, area.bottom - area.top, half);
+    fieldWidth = size.fieldWidth;
+    fieldHeight = size.fieldHeight;
+    frameWidth = size.frameWidth;
+    frameHeight = size.frameHeight;
     if (!FitStartPictures(area, mainOnly, backgroundSurface, outputSurface) ||
+        (half && !halfFrame.Create(backgroundSurface)) ||
         !waterSurfaceA.Create(fieldWidth, fieldHeight) ||
         !waterSurfaceB.Create(fieldWidth, fieldHeight)) {
         return false;
@@ -186,8 +191,8 @@ bool SaverSession::SetUpField() {
 
     // Without a section (a 16-bit display, a palette display, too little memory) frames go out
     // as RGB565; without the expanded background they go through the output and the
-    // conversion.
-    if (presenter.Create(window, fieldWidth, fieldHeight) && presenter.HasSection()) {
+    // conversion. Either detail draws its frames into the section whatever its size.
+    if (presenter.Create(window, frameWidth, frameHeight) && presenter.HasSection()) {
         xrgbBackground.ExpandFrom(backgroundSurface);
     }
     presenter.Place(RECT{area.left, area.top, area.right, area.bottom}, client);
@@ -210,8 +215,14 @@ void SaverSession::TakeLargePicture() {
     const bool mainOnly = FieldArea(area);
     Surface background;
     Surface output;
-    if (!FitStartPictures(area, mainOnly, background, output)) {
+    Surface halfBackground;
+    if (!FitStartPictures(area, mainOnly, background, output) ||
+        (halfFrame.Ready() && !HalvePicture(background, halfBackground))) {
         return;
+    }
+    if (halfFrame.Ready()) {
+        halfFrame.background.TakeOver(halfBackground);
+        halfFrame.Forget();
     }
     backgroundSurface.TakeOver(background);
     outputSurface.TakeOver(output);
@@ -225,6 +236,7 @@ void SaverSession::ReleaseField() {
     fieldReady = false;
     presenter.Release();
     xrgbBackground.Release();
+    halfFrame.Release();
     // The field points into the water surfaces: it forgets them before they go.
     TheWaterField() = WaterField{};
     outputSurface.Release();
@@ -233,6 +245,8 @@ void SaverSession::ReleaseField() {
     waterSurfaceB.Release();
     fieldWidth = 0;
     fieldHeight = 0;
+    frameWidth = 0;
+    frameHeight = 0;
 }
 
 void SaverSession::StartTimers() {
@@ -339,7 +353,9 @@ void SaverSession::FrameTick() {
     std::uint32_t* const section =
         xrgbBackground.pixels != nullptr ? presenter.BeginDrawnFrame() : nullptr;
     bool drawn = false;
-    if (section != nullptr) {
+    if (halfFrame.Ready()) {
+        drawn = StepHalfDetail(section);
+    } else if (section != nullptr) {
         const XrgbTarget target{xrgbBackground.pixels,   section, 0, 0, 4 * fieldWidth,
                                 presenter.SectionNotes()};
         drawn = water.StepAndRefractXrgb(backgroundSurface.Row(0), 0, 0, fieldWidth, fieldHeight,
@@ -363,6 +379,23 @@ void SaverSession::FrameTick() {
         presenter.Present(deviceContext, outputSurface, &workers);
     }
     ReleaseDC(window, deviceContext);
+}
+
+bool SaverSession::StepHalfDetail(std::uint32_t* section) {
+    Surface& cells = halfFrame.Next();
+    // A field too small for the pass leaves the output as fitted, as at full detail.
+    if (!TheWaterField().StepAndRefract(halfFrame.background.Row(0), 0, 0, fieldWidth, fieldHeight,
+                                        cells.Row(0), 0, 0, cells.stride, &workers)) {
+        return false;
+    }
+    const HalfFrame frame = halfFrame.Frame();
+    halfFrame.Advance();
+    if (section != nullptr) {
+        return DrawHalfFrameXrgb(DispatchedHalfFrameKernel(), frame, xrgbBackground.pixels, section,
+                                 frameWidth, presenter.SectionNotes(), &workers);
+    }
+    DrawHalfFrameRgb565(frame, backgroundSurface, outputSurface);
+    return false;
 }
 
 void SaverSession::OnPaint() {

@@ -19,6 +19,7 @@ struct OptionButtons {
 constexpr OptionButtons kOptionButtons[] = {
     {&SaverSettings::pictureFolder, IDC_THIS_PICTURE, IDC_PICTURE_FOLDER},
     {&SaverSettings::mainMonitorOnly, IDC_EVERY_MONITOR, IDC_MAIN_MONITOR_ONLY},
+    {&SaverSettings::halfDetail, IDC_FULL_DETAIL, IDC_HALF_DETAIL},
     {&SaverSettings::lightOnWater, 0, IDC_LIGHT_ON_WATER},
 };
 

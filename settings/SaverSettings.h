@@ -40,6 +40,8 @@ struct SaverSettings {
     std::uint32_t mainMonitorOnly = 0;
     // 1: the water's slope brightens and darkens the picture it shows.
     std::uint32_t lightOnWater = 0;
+    // 0: one water cell per pixel; 1: one cell per 2 x 2 pixels, a quarter of the work.
+    std::uint32_t halfDetail = 0;
     // The folder's picture shown last, by its name within the folder ("Last Folder Picture");
     // empty before the first. Only the running saver writes it.
     char lastFolderPicture[kPictureFileBytes] = {};

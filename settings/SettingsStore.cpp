@@ -25,7 +25,7 @@ constexpr NumericValue kNumericValues[] = {
     {"Tarnwick Style", 7, false},   {"Snapshot", 0, false},       {"Wallpaper", 1, false},
     {"Sound Effects", 1, false},    {"Tarnwick Size", 4, false},  {"Tarnwick Depth", 4, false},
     {"Drop Size", 2, false},        {"Drop Weight", 1536, false}, {"Picture Folder", 0, true},
-    {"Main Monitor Only", 0, true}, {"Light On Water", 0, true},
+    {"Main Monitor Only", 0, true}, {"Light On Water", 0, true},  {"Half Detail", 0, true},
 };
 constexpr std::size_t kNumericCount = sizeof(kNumericValues) / sizeof(kNumericValues[0]);
 
@@ -40,13 +40,14 @@ template <typename Record>
 auto NumericFields(Record& settings) {
     using Bytes = std::conditional_t<std::is_const<Record>::value, const void*, void*>;
     static_assert(sizeof(settings.effectMask) == 4 && sizeof(settings.dropWeight) == 4 &&
-                      sizeof(settings.pictureFolder) == 4 && sizeof(settings.lightOnWater) == 4,
+                      sizeof(settings.pictureFolder) == 4 && sizeof(settings.lightOnWater) == 4 &&
+                      sizeof(settings.halfDetail) == 4,
                   "every numeric field is a 4-byte value");
     return std::array<Bytes, kNumericCount>{
         &settings.effectMask,      &settings.snapshot,    &settings.wallpaper,
         &settings.soundEffects,    &settings.waveSize,    &settings.waveDepth,
         &settings.dropSize,        &settings.dropWeight,  &settings.pictureFolder,
-        &settings.mainMonitorOnly, &settings.lightOnWater};
+        &settings.mainMonitorOnly, &settings.lightOnWater, &settings.halfDetail};
 }
 
 // The key, created when missing; null when it can be neither opened nor created.

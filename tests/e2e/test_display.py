@@ -87,16 +87,23 @@ class DisplayTests(SaverTestCase):
         return harness.screenshot('display_' + what)
 
     def test_a_grown_screen_is_covered_and_the_picture_fitted_to_it_anew(self):
+        # At half detail too, whose still water shows the picture's own pixels.
+        for half in (0, 1):
+            with self.subTest(half_detail=half):
+                harness.store('Half Detail', half)
+                self.check_grown_screen('_half_detail' if half else '')
+
+    def check_grown_screen(self, suffix):
         switch_to(SMALL)
         saver = self.run_saver()
         switch_to(LARGE)
         # What Wine leaves: the old window over the top left corner only.
         self.assertEqual(harness.saver_windows()[0]['rect'], (0, 0) + SMALL)
-        self.shot('grown_uncovered')
+        self.shot('grown_uncovered' + suffix)
         self.assertEqual(notice('layout'), 0)
         self.assertEqual(harness.saver_windows()[0]['rect'], (0, 0) + LARGE)
         time.sleep(0.5)
-        width, height, shown = words(self.shot('grown_covered'))
+        width, height, shown = words(self.shot('grown_covered' + suffix))
         self.assertEqual((width, height), LARGE)
         columns = [fitted_index(x, field_width(width), PICTURE_WIDTH) for x in range(width)]
         expected = [block_word(column, fitted_index(y, height, PICTURE_HEIGHT))

@@ -3,30 +3,17 @@ can show, and a picture over the pixel cap falls back to the next source without
 Memory is the saver process's own, from /proc (Wine runs the .scr in the process it starts).
 """
 import os
-import struct
+import shutil
 import subprocess
+import sys
 import tempfile
 import time
-import zlib
 
 import harness
 from harness import SaverTestCase, wait_until, xdotool
 
-
-def write_png(path, width, height):
-    """An RGB PNG of columns shading from red to blue, every row alike (a small file)."""
-    row = b'\0' + b''.join(bytes((x * 255 // (width - 1), 96, 255 - x * 255 // (width - 1)))
-                           for x in range(width))
-
-    def chunk(kind, data):
-        return (struct.pack('>I', len(data)) + kind + data +
-                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
-    packer = zlib.compressobj(1)
-    data = b''.join(packer.compress(row) for _ in range(height)) + packer.flush()
-    with open(path, 'wb') as output:
-        output.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height,
-                                                                       8, 2, 0, 0, 0)) +
-                     chunk(b'IDAT', data) + chunk(b'IEND', b''))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+import container_pictures  # noqa: E402
 
 
 def memory_kb(process, field):
@@ -45,23 +32,47 @@ class LargePictures(SaverTestCase):
         cls.pictures = {}
         for width, height in ((1920, 1080), (9000, 9000), (20000, 7000)):
             path = os.path.join(cls.folder, '%dx%d.png' % (width, height))
-            write_png(path, width, height)
+            container_pictures.write_gradient_png(path, width, height)
             cls.pictures[width, height] = path
+            # The same PNG as an icon's one picture.
+            with open(path, 'rb') as png:
+                container_pictures.write_icon_of_png(path[:-4] + '.ico', png.read())
+        cls.padded = os.path.join(cls.folder, 'padded.png')
+        container_pictures.write_padded_png(cls.padded, 128 << 20)
+        cls.animation = os.path.join(cls.folder, 'frames.gif')
+        container_pictures.write_animation(cls.animation, 2000, 2000, 3000)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
 
     def tearDown(self):
         super().tearDown()
         harness.clear_settings()
 
-    def run_over(self, size):
-        """Peak and running resident memory (kB) of the saver over the picture of that size, on
-        flat water."""
-        harness.use_picture(self.pictures[size])
+    def run_over(self, size, kind='png'):
+        """Peak and running resident memory (kB) of the saver over the picture of that size (a
+        PNG, or an icon of it), on flat water."""
+        shown = size[0] * size[1] <= container_pictures.MOST_PICTURE_PIXELS
+        return self.run_over_file(self.pictures[size][:-3] + kind,
+                                  '%dx%d' % size + ('' if kind == 'png' else '_icon'),
+                                  shows_gradient if shown else None)
+
+    def run_over_file(self, path, name, shows):
+        """As run_over, over the file at path; once shows (a test of the screen's pixels) finds
+        the picture, or with none after 2 s."""
+        harness.use_picture(path)
         xdotool('mousemove', '600', '400')
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.2), 'no saver window')
-        time.sleep(2)
+        if shows:
+            # A large picture is decoded behind the water; once it shows, its peak is past.
+            self.assertTrue(wait_until(lambda: shows(root_pixels()), 30, interval=0.2),
+                            'the picture never showed')
+        else:
+            time.sleep(2)
         peak, running = memory_kb(saver.process, 'VmHWM'), memory_kb(saver.process, 'VmRSS')
-        harness.screenshot('large_%dx%d' % size)
+        harness.screenshot('large_' + name)
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(5), 0)
         return peak, running
@@ -73,8 +84,28 @@ class LargePictures(SaverTestCase):
         self.assertLessEqual(running, 2 * screen_sized, 'peak %d kB' % peak)
 
     def test_a_picture_over_the_pixel_cap_falls_back_without_being_decoded(self):
-        peak, _ = self.run_over((20000, 7000))
-        # Decoded, it would take 560 MB at 4 bytes a pixel before anything could refuse it.
+        for kind in ('png', 'ico'):
+            peak, _ = self.run_over((20000, 7000), kind)
+            # Decoded, it would take 560 MB at 4 bytes a pixel before anything could refuse it.
+            self.assertLess(peak, 200 * 1024, kind)
+
+    def test_an_icon_of_a_large_png_costs_what_the_png_does(self):
+        png_peak, _ = self.run_over((9000, 9000))
+        icon_peak, running = self.run_over((9000, 9000), 'ico')
+        # The icon's decoders would hold the picture whole two and three times over.
+        self.assertLessEqual(icon_peak, png_peak * 1.1, 'PNG %d kB' % png_peak)
+        _, screen_sized = self.run_over((1920, 1080))
+        self.assertLessEqual(running, 2 * screen_sized)
+
+    def test_a_small_picture_in_a_large_file_costs_what_the_picture_does(self):
+        peak, _ = self.run_over_file(self.padded, 'padded', shows_gradient)
+        # The file is never held whole, let alone twice.
+        self.assertLess(peak, 128 * 1024)
+
+    def test_an_animation_costs_what_its_first_frame_does(self):
+        # 3000 frames of 2000 x 2000 in 16 MB: the picture loader would inflate every one (12 GB)
+        # before it showed the first.
+        peak, _ = self.run_over_file(self.animation, 'animation', shows_halves)
         self.assertLess(peak, 200 * 1024)
 
     def test_water_shows_over_a_stand_in_while_a_large_picture_decodes(self):
@@ -130,6 +161,19 @@ def shows_gradient(shot):
     matching = sum(1 for i in samples
                    if abs(shot[i + 1] - 96) <= 4 and abs(shot[i] + shot[i + 2] - 255) <= 12)
     return matching >= 0.8 * len(samples)
+
+
+def shows_halves(shot):
+    """Most sampled pixels of the screen's top third are the animation's blue (32, 96, 224) and
+    of its bottom third its orange (255, 128, 0)."""
+    third = len(shot) // 3 // 3 * 3
+
+    def matching(part, colour):
+        samples = range(0, len(part) - 2, 3 * 97)
+        found = sum(1 for i in samples
+                    if all(abs(part[i + c] - colour[c]) <= 12 for c in range(3)))
+        return found >= 0.8 * len(samples)
+    return matching(shot[:third], (32, 96, 224)) and matching(shot[-third:], (255, 128, 0))
 
 
 if __name__ == '__main__':

@@ -93,9 +93,13 @@ class LayoutTests:
 
     def test_window_covers_every_monitor_and_the_picture_fits_each(self):
         store('Main Monitor Only', 0)
-        saver, shot = self.run_over_picture('picture')
-        self.assert_words(shot, self.fitted(lambda monitor: block_word))
-        self.end(saver)
+        # Still water at half detail shows the picture's own pixels, as at full detail.
+        for half in (0, 1):
+            with self.subTest(half_detail=half):
+                store('Half Detail', half)
+                saver, shot = self.run_over_picture('picture_half_detail' if half else 'picture')
+                self.assert_words(shot, self.fitted(lambda monitor: block_word))
+                self.end(saver)
 
     def fitted(self, word_at_for):
         """The screen with each monitor showing the whole picture word_at_for(monitor) fitted to
@@ -136,15 +140,21 @@ class LayoutTests:
         self.assertEqual(harness.stored_unicode_texts().get('Last Folder Picture'), 'c.bmp')
 
     def test_main_monitor_only_moves_the_water_there_and_leaves_the_others_black(self):
+        for half in (0, 1):
+            with self.subTest(half_detail=half):
+                store('Half Detail', half)
+                self.check_main_monitor_only('main_only_half_detail' if half else 'main_only')
+
+    def check_main_monitor_only(self, what):
         store('Main Monitor Only', 1)
         store('Tarnwick Style', 7)
         store('Sound Effects', 0)
         # The window still covers every monitor, and input anywhere ends it (below).
-        saver, first = self.run_over_picture('main_only_a')
+        saver, first = self.run_over_picture(what + '_a')
         primary = self.primary()
         width, height = self.root_size
         time.sleep(1)
-        shots = [words(first)[2], words(harness.screenshot(self.name('main_only_b')))[2]]
+        shots = [words(first)[2], words(harness.screenshot(self.name(what + '_b')))[2]]
 
         def on_primary(i):
             column, row = i % width, i // width

@@ -23,6 +23,7 @@ MORE_TITLE = 'More Options'
 PICTURE_FOLDER = 1102
 MAIN_MONITOR_ONLY = 1104
 LIGHT_ON_WATER = 1105
+HALF_DETAIL = 1107
 
 DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
 BANNER_SIZE = (385, 80)
@@ -229,7 +230,9 @@ class SettingsDialog(SaverTestCase):
                         right - left, bottom - top, left, top), '+repage',
                         os.path.join(harness.ARGS.out, 'more_options.png')],
                                    check=True, timeout=harness.TOOL_TIMEOUT)
-                for option in (PICTURE_FOLDER, MAIN_MONITOR_ONLY, LIGHT_ON_WATER):
+                self.assertTrue(control(HALF_DETAIL, MORE_TITLE)['text'].startswith(
+                    'Half detail'))
+                for option in (PICTURE_FOLDER, MAIN_MONITOR_ONLY, HALF_DETAIL, LIGHT_ON_WATER):
                     click(option, MORE_TITLE)
                     self.assertTrue(wait_until(
                         lambda: control(option, MORE_TITLE)['checked'] == 1, 3))
@@ -247,7 +250,8 @@ class SettingsDialog(SaverTestCase):
                     self.assertEqual(stored(), {})
                 else:
                     self.assertEqual(stored(), dict(DEFAULTS, **{
-                        'Picture Folder': 1, 'Main Monitor Only': 1, 'Light On Water': 1}))
+                        'Picture Folder': 1, 'Main Monitor Only': 1, 'Light On Water': 1,
+                        'Half Detail': 1}))
                 remove_store()
 
     def test_more_options_grows_with_the_dpi_as_the_settings_dialog_does(self):

@@ -69,7 +69,35 @@ class Water(SaverTestCase):
             self.assertGreater(harness.same_fraction(shot, plain), 0.5,
                                'frame %d no longer shows the picture' % i)
 
-    def test_light_on_the_water_shows_highlights_and_shade_over_a_grey_picture(self):
+    def test_half_detail_keeps_still_water_sharp_and_shows_moving_water_in_blocks(self):
+        (full,) = self.full_screen_frames('water_still_full_detail', 1)
+        harness.store('Half Detail', 1)
+        (still,) = self.full_screen_frames('water_still_half_detail', 1)
+        self.assertEqual(still, full, 'still water at half detail is not the picture itself')
+        harness.run_wine('reg', 'delete', harness.SETTINGS_KEY, '/v', 'Tarnwick Style', '/f',
+                         check=True)
+        width, height = harness.screen_size()
+        stride = 3 * width
+        for index, shot in enumerate(self.full_screen_frames('water_half_detail', 3)):
+            # Each cell covers an aligned 2 x 2 block: where it shows moving water, the block is
+            # one colour; where it is calm, the picture's own pixels.
+            moved = split = 0
+            for y in range(0, height - 1, 2):
+                for x in range(0, width - 1, 2):
+                    at = [y * stride + 3 * x, y * stride + 3 * x + 3,
+                          (y + 1) * stride + 3 * x, (y + 1) * stride + 3 * x + 3]
+                    block = [shot[i:i + 3] for i in at]
+                    if block != [full[i:i + 3] for i in at]:
+                        moved += 1
+                        split += block.count(block[0]) != 4
+            self.assertGreater(moved, 1000, 'frame %d shows little moving water' % index)
+            self.assertEqual(split, 0, 'frame %d: %d moved blocks of several colours' % (
+                index, split))
+            # Waves of the same cells cover four times the pixels, so more of the screen moves.
+            self.assertGreater(harness.same_fraction(shot, full), 0.3,
+                               'frame %d no longer shows the picture' % index)
+
+    def test_light_on_the_water_shows_highlights_and_soft_shade_over_a_grey_picture(self):
         # Refraction alone moves grey over grey: every frame shows the picture's two greys (a
         # picture of one colour would be passed over for another source). Lit, the slopes show.
         greys = (0x8410, 0x8430)
@@ -92,6 +120,9 @@ class Water(SaverTestCase):
             shown = levels(shot)
             self.assertTrue(any(value > high for value in shown), 'no highlight in %d' % index)
             self.assertTrue(any(value < low for value in shown), 'no shade in %d' % index)
+            # Soft light: no slope, not even a wake's, turns the grey black or white.
+            self.assertTrue(all(0 < value < 3 * 255 for value in shown),
+                            'black or white in %d' % index)
 
 
 if __name__ == '__main__':

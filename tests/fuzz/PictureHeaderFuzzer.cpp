@@ -7,9 +7,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "background/PictureHeader.h"
+
+namespace {
+
+bool ReadFromBytes(void* context, std::uint64_t at, void* into, std::size_t count) {
+    const auto& bytes = *static_cast<const std::vector<std::uint8_t>*>(context);
+    if (at > bytes.size() || count > bytes.size() - at) {
+        return false;
+    }
+    std::memcpy(into, bytes.data() + at, count);
+    return true;
+}
+
+bool SameHeader(const PictureHeader& a, const PictureHeader& b) {
+    return a.kind == b.kind && a.format == b.format && a.width == b.width &&
+           a.height == b.height && a.records == b.records && a.extent == b.extent &&
+           a.pngAt == b.pngAt && a.pngBytes == b.pngBytes && a.addGifTrailer == b.addGifTrailer;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // An exact-size copy, so that a read one past the end leaves the allocation.
@@ -25,6 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (header.kind != PictureHeaderKind::Sized && (header.width != 0 || header.height != 0)) {
+        std::abort();
+    }
+    // The picture's bytes lie within the file, and reading the file a window at a time sees
+    // what reading it whole does.
+    if (header.extent > size || header.pngAt > size || header.pngBytes > size - header.pngAt) {
+        std::abort();
+    }
+    std::vector<std::uint8_t> file = bytes;
+    PictureBytes windows(ReadFromBytes, &file, file.size());
+    if (!SameHeader(ReadPictureHeader(windows), header)) {
         std::abort();
     }
     return 0;

@@ -15,6 +15,30 @@ TEST(FieldWidth, RoundsUpToAMultipleOfFour) {
     }
 }
 
+// Half detail's cells each cover an aligned 2 x 2 block of a frame at least the area's size; full
+// detail's field is its frame.
+TEST(FieldSize, HalfDetailHalvesTheAreaRoundedUpAndTheFrameIsTwiceTheField) {
+    struct Case {
+        std::int32_t width, height;
+        bool half;
+        FieldSize size;
+    };
+    for (const Case& c :
+         {Case{1366, 768, false, {1368, 768, 1368, 768}},
+          Case{1366, 768, true, {684, 384, 1368, 768}},
+          Case{1920, 1080, true, {960, 540, 1920, 1080}},
+          Case{1365, 767, true, {684, 384, 1368, 768}},
+          Case{1364, 600, true, {684, 300, 1368, 600}}, Case{152, 112, true, {76, 56, 152, 112}},
+          Case{1, 1, true, {4, 1, 8, 2}}, Case{0, 0, true, {0, 0, 0, 0}}}) {
+        const FieldSize size = FieldSizeFor(c.width, c.height, c.half);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.half ? " half" : ""));
+        EXPECT_EQ(size.fieldWidth, c.size.fieldWidth);
+        EXPECT_EQ(size.fieldHeight, c.size.fieldHeight);
+        EXPECT_EQ(size.frameWidth, c.size.frameWidth);
+        EXPECT_EQ(size.frameHeight, c.size.frameHeight);
+    }
+}
+
 TEST(SaverSessionConstruction, HoldsTheWindowAndNothingElse) {
     HWND window = reinterpret_cast<HWND>(0x1234);
     SaverSession session(window);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "background/BackgroundSources.h"
 #include "background/WicPicture.h"
@@ -83,6 +84,9 @@ class PictureFile : public testing::Test {
         LoadPictureFile(surface, bmp.c_str());
         LoadPictureFile(surface, (BuiltFixtureFolder() + "quadrants.jpg").c_str());
         LoadPictureFile(surface, (BuiltFixtureFolder() + "quadrants.tif").c_str());
+        // And the imaging component's scaler, which a large picture goes through.
+        LoadPictureFile(surface, (BuiltFixtureFolder() + "directory-last.tif").c_str(),
+                        PictureBound{64, 48});
     }
 
     // Loads into an empty surface, checking that no platform object is left behind.
@@ -373,9 +377,9 @@ TEST_F(PictureFile, APictureOverThePixelCapIsRefusedByItsHeader) {
     EXPECT_EQ(surface.pixels, nullptr);
 }
 
-// A file of the given size whose first bytes are a small BMP, the rest a hole of zeros.
-std::string SparseBmp(const std::string& path, std::uint64_t size) {
-    WriteBytes(path, BmpBytes(4, 4, PatternColour));
+// A file of the given size whose first bytes are those given, the rest a hole of zeros.
+std::string PaddedFile(const std::string& path, const std::string& bytes, std::uint64_t size) {
+    WriteBytes(path, bytes);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
     LARGE_INTEGER end{};
@@ -383,6 +387,10 @@ std::string SparseBmp(const std::string& path, std::uint64_t size) {
     EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << path;
     CloseHandle(file);
     return path;
+}
+
+std::string SparseBmp(const std::string& path, std::uint64_t size) {
+    return PaddedFile(path, BmpBytes(4, 4, PatternColour), size);
 }
 
 TEST_F(PictureFile, AFileOverTheSizeCapIsNotRead) {
@@ -486,6 +494,146 @@ TEST_F(PictureFile, BadTiffsFailOrLoadAtTheirSize) {
         } else {
             EXPECT_EQ(surface.pixels, nullptr) << size;
         }
+    }
+}
+
+// PictureFileIsLarge of the file at path, as the record names it.
+bool IsLarge(const std::string& path) {
+    SaverSettings settings;
+    lstrcpynA(settings.pictureFile, path.c_str(), sizeof settings.pictureFile);
+    return PictureFileIsLarge(settings);
+}
+
+TEST_F(PictureFile, AnIconsLargePngIsDecodedAsThatPngAlone) {
+    // The icon's own decoders would show its first picture, or hold the large one whole two and
+    // three times over.
+    const std::string icon = Write(
+        "large.ico", IconBytes({IconBitmapBytes(16, PatternColour), TwoColourPngBytes(8192, 4097)}));
+    EXPECT_TRUE(IsLarge(icon));
+    Surface loaded;
+    ASSERT_TRUE(Load(loaded, icon.c_str(), PictureBound{683, 384}));
+    ExpectRedThenBlue(loaded, 683, 384);
+
+    // A small icon is still its decoders' to show: one of its pictures, at that picture's size.
+    const std::string small = Write(
+        "small.ico", IconBytes({IconBitmapBytes(16, PatternColour), IconBitmapBytes(32, PatternColour)}));
+    EXPECT_FALSE(IsLarge(small));
+    Surface shown;
+    ASSERT_TRUE(Load(shown, small.c_str(), PictureBound{683, 384}));
+    EXPECT_TRUE(shown.width == 16 || shown.width == 32) << shown.width;
+    EXPECT_EQ(shown.height, shown.width);
+
+    // A picture over the pixel cap among its pictures: refused before any is decoded.
+    const std::string over = Write(
+        "over-cap.ico", IconBytes({IconBitmapBytes(16, PatternColour), TwoColourPngBytes(16384, 8193)}));
+    EXPECT_FALSE(IsLarge(over));
+    Surface refused;
+    EXPECT_FALSE(Load(refused, over.c_str()));
+    EXPECT_EQ(refused.pixels, nullptr);
+}
+
+TEST_F(PictureFile, APngWhoseDataOutgrowsItsHeaderIsRefused) {
+    // The rows of 100 x 1000 pixels under a header of 100 x 100, which the decoders would inflate
+    // whole, alone or in an icon.
+    const std::string palette("\xFF\0\0\0\0\xFF", 6);
+    const std::string rows = TwoColourPngRows(100, 1000);
+    const std::string outgrown = PngBytes(100, 100, rows, palette);
+    for (const auto& file : {std::make_pair("outgrown.png", outgrown),
+                             std::make_pair("outgrown.ico", IconBytes({outgrown}))}) {
+        Surface surface;
+        EXPECT_FALSE(Load(surface, Write(file.first, file.second).c_str())) << file.first;
+        EXPECT_EQ(surface.pixels, nullptr) << file.first;
+    }
+    // The same rows under their own size.
+    Surface whole;
+    ASSERT_TRUE(Load(whole, Write("whole.png", PngBytes(100, 1000, rows, palette)).c_str()));
+    ExpectRedThenBlue(whole, 100, 1000);
+}
+
+TEST_F(PictureFile, ASmallPictureInALargeFileIsReadAlone) {
+    // 100 MiB of zeros past the picture's end (or an animation's first frame), which no decoder
+    // is given.
+    const std::string png = PngBytes(37, 23, PatternColour);
+    const std::uint64_t size = std::uint64_t{100} << 20;
+    Surface picture;
+    ASSERT_TRUE(Load(picture, PaddedFile(scratch_.Path() + "padded.png", png, size).c_str()));
+    ExpectPattern(picture, 37, 23);
+    Surface icon;
+    ASSERT_TRUE(Load(icon, PaddedFile(scratch_.Path() + "padded.ico",
+                                      IconBytes({IconBitmapBytes(32, PatternColour)}), size)
+                               .c_str()));
+    ExpectPattern(icon, 32, 32);
+    // An animation is read to its first frame, given its trailer after it.
+    Surface frame;
+    ASSERT_TRUE(Load(frame, PaddedFile(scratch_.Path() + "padded.gif",
+                                       ReadBytes(BuiltFixtureFolder() + "quadrants-animation.gif"),
+                                       size)
+                                .c_str()));
+    ExpectQuadrants(frame, 0);
+    Surface photo;
+    const std::string jpeg = ReadBytes(BuiltFixtureFolder() + "quadrants.jpg");
+    ASSERT_TRUE(Load(photo, PaddedFile(scratch_.Path() + "padded.jpg", jpeg, size).c_str()));
+    ExpectQuadrants(photo, 2);
+}
+
+// An enhanced metafile framed width x height pixels at 96 pixels an inch (in hundredths of a
+// millimetre), of `lines` lines (two records each) across it.
+std::string WriteMetafile(const std::string& path, LONG width, LONG height, int lines) {
+    const RECT frame{0, 0, MulDiv(width, 2540, 96), MulDiv(height, 2540, 96)};
+    HDC metafile = CreateEnhMetaFileA(nullptr, path.c_str(), &frame, nullptr);
+    EXPECT_NE(metafile, nullptr) << path;
+    if (metafile != nullptr) {
+        for (int line = 0; line < lines; ++line) {
+            MoveToEx(metafile, line % 97, 0, nullptr);
+            LineTo(metafile, 96 - line % 97, 95);
+        }
+        DeleteEnhMetaFile(CloseEnhMetaFile(metafile));
+    }
+    return path;
+}
+
+TEST_F(PictureFile, AMetafileIsSizedByItsFrameAndRecordsBeforeItIsPlayed) {
+    const PictureBound bound{683, 384};
+    const struct {
+        const char* name;
+        LONG width, height;
+        int lines;
+        bool large;
+        std::int32_t shownWidth, shownHeight;  // 0: refused
+    } cases[] = {
+        {"small.emf", 96, 48, 10, false, 96, 48},
+        {"wide.emf", 4200, 4100, 10, true, 683, 384},
+        {"many-records.emf", 96, 48, 70000, true, 96, 48},
+        {"over-cap.emf", 16384, 8200, 10, false, 0, 0},
+    };
+    for (const auto& test : cases) {
+        const std::string path =
+            WriteMetafile(scratch_.Path() + test.name, test.width, test.height, test.lines);
+        EXPECT_EQ(IsLarge(path), test.large) << test.name;
+        Surface surface;
+        EXPECT_EQ(Load(surface, path.c_str(), bound), test.shownWidth > 0) << test.name;
+        // The frame as the picture loader rounds it, to a pixel.
+        EXPECT_NEAR(surface.width, test.shownWidth, 1) << test.name;
+        EXPECT_NEAR(surface.height, test.shownHeight, 1) << test.name;
+    }
+}
+
+TEST_F(PictureFile, ATiffWhoseDirectoryFollowsItsDataTakesTheLargePath) {
+    // As ImageMagick writes it: 4 MB of rows, then the directory.
+    const std::string path = BuiltFixtureFolder() + "directory-last.tif";
+    const std::string tiff = ReadBytes(path);
+    ASSERT_GT(tiff.size(), std::size_t{1} << 20);
+    std::uint32_t directory = 0;
+    std::memcpy(&directory, tiff.data() + 4, 4);
+    ASSERT_GT(directory, tiff.size() - 4096);
+    EXPECT_TRUE(IsLarge(path));
+    Surface surface;
+    ASSERT_TRUE(Load(surface, path.c_str(), PictureBound{683, 384}));
+    ASSERT_EQ(surface.width, 683);
+    ASSERT_EQ(surface.height, 384);
+    for (std::int32_t row = 0; row < 384; row += 7) {
+        EXPECT_EQ(surface.Row(row)[683 / 4], 0x0000) << row;
+        EXPECT_EQ(surface.Row(row)[683 * 3 / 4], 0xFFFF) << row;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct Rgb {
     std::uint8_t red, green, blue;
@@ -109,6 +110,156 @@ inline std::string TwoColourBmpBytes(std::int32_t width, std::int32_t height) {
         bytes += row;
     }
     return bytes;
+}
+
+inline void PutBigEndian(std::string& bytes, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes += static_cast<char>(value >> shift);
+    }
+}
+
+inline std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char character : bytes) {
+        crc ^= static_cast<std::uint8_t>(character);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+inline void AppendPngChunk(std::string& png, const char* type, const std::string& data) {
+    PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    png += typed;
+    PutBigEndian(png, Crc32(typed));
+}
+
+// A zlib stream of stored (uncompressed) blocks.
+inline std::string StoredZlib(const std::string& data) {
+    std::string stream("\x78\x01", 2);
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (const char character : data) {
+        a = (a + static_cast<std::uint8_t>(character)) % 65521;
+        b = (b + a) % 65521;
+    }
+    std::size_t at = 0;
+    do {
+        const std::size_t count = data.size() - at < 65535 ? data.size() - at : 65535;
+        stream += static_cast<char>(at + count == data.size() ? 1 : 0);
+        const auto length = static_cast<std::uint16_t>(count);
+        stream += static_cast<char>(length & 0xFF);
+        stream += static_cast<char>(length >> 8);
+        stream += static_cast<char>(~length & 0xFF);
+        stream += static_cast<char>((~length >> 8) & 0xFF);
+        stream.append(data, at, count);
+        at += count;
+    } while (at < data.size());
+    PutBigEndian(stream, b << 16 | a);
+    return stream;
+}
+
+// A PNG whose header states width x height and whose data holds the rows given (each with its
+// filter byte): a palette picture of 1 bit a pixel when palette is given (its colours as RGB
+// triples), else 8-bit RGB.
+inline std::string PngBytes(std::uint32_t width, std::uint32_t height, const std::string& rows,
+                            const std::string& palette = {}) {
+    std::string png("\x89PNG\r\n\x1A\n", 8);
+    std::string header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
+    header += palette.empty() ? std::string("\x08\x02\0\0\0", 5) : std::string("\x01\x03\0\0\0", 5);
+    AppendPngChunk(png, "IHDR", header);
+    if (!palette.empty()) {
+        AppendPngChunk(png, "PLTE", palette);
+    }
+    AppendPngChunk(png, "IDAT", StoredZlib(rows));
+    AppendPngChunk(png, "IEND", {});
+    return png;
+}
+
+// The rows of a 1-bit picture of width x rows, its left half colour 0 and its right half 1.
+inline std::string TwoColourPngRows(std::int32_t width, std::int32_t rows) {
+    std::string row(1 + (static_cast<std::size_t>(width) + 7) / 8, '\0');
+    for (std::int32_t column = width / 2; column < width; ++column) {
+        row[1 + static_cast<std::size_t>(column) / 8] |= static_cast<char>(0x80 >> (column % 8));
+    }
+    std::string all;
+    all.reserve(row.size() * static_cast<std::size_t>(rows));
+    for (std::int32_t line = 0; line < rows; ++line) {
+        all += row;
+    }
+    return all;
+}
+
+// A 1-bit PNG, red on its left half and blue on its right.
+inline std::string TwoColourPngBytes(std::int32_t width, std::int32_t height) {
+    return PngBytes(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                    TwoColourPngRows(width, height), std::string("\xFF\0\0\0\0\xFF", 6));
+}
+
+// An RGB PNG of the colours given.
+inline std::string PngBytes(std::int32_t width, std::int32_t height, const PictureColour& colour) {
+    std::string rows;
+    for (std::int32_t row = 0; row < height; ++row) {
+        rows += '\0';
+        for (std::int32_t column = 0; column < width; ++column) {
+            const Rgb pixel = colour(column, row);
+            rows += static_cast<char>(pixel.red);
+            rows += static_cast<char>(pixel.green);
+            rows += static_cast<char>(pixel.blue);
+        }
+    }
+    return PngBytes(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), rows);
+}
+
+// An icon of the pictures given (PNGs or bitmaps of an icon), after its directory in turn.
+inline std::string IconBytes(const std::vector<std::string>& pictures) {
+    std::string icon(6 + 16 * pictures.size(), '\0');
+    PutLittleEndian(icon, 2, 1, 2);
+    PutLittleEndian(icon, 4, static_cast<std::uint32_t>(pictures.size()), 2);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        // Its side as the picture states it (a PNG's big-endian, a bitmap's little-endian), up
+        // to 256, listed as 0.
+        const auto byteAt = [&](std::size_t at) {
+            return static_cast<std::uint32_t>(static_cast<std::uint8_t>(pictures[i][at]));
+        };
+        const bool png = pictures[i].compare(0, 4, "\x89PNG") == 0;
+        const std::uint32_t side = png ? byteAt(18) << 8 | byteAt(19) : byteAt(5) << 8 | byteAt(4);
+        icon[entry] = static_cast<char>(side >= 256 ? 0 : side);
+        icon[entry + 1] = icon[entry];
+        PutLittleEndian(icon, entry + 4, 1, 2);
+        PutLittleEndian(icon, entry + 6, 32, 2);
+        PutLittleEndian(icon, entry + 8, static_cast<std::uint32_t>(pictures[i].size()), 4);
+        PutLittleEndian(icon, entry + 12, static_cast<std::uint32_t>(icon.size()), 4);
+        icon += pictures[i];
+    }
+    return icon;
+}
+
+// The bitmap of an icon side x side pixels, 32 bits a pixel, of the colours given, and its mask
+// (all shown). The directory lists it as its size.
+inline std::string IconBitmapBytes(std::int32_t side, const PictureColour& colour) {
+    std::string bitmap(40, '\0');
+    PutLittleEndian(bitmap, 0, 40, 4);
+    PutLittleEndian(bitmap, 4, static_cast<std::uint32_t>(side), 4);
+    PutLittleEndian(bitmap, 8, static_cast<std::uint32_t>(2 * side), 4);
+    PutLittleEndian(bitmap, 12, 1, 2);
+    PutLittleEndian(bitmap, 14, 32, 2);
+    for (std::int32_t stored = 0; stored < side; ++stored) {
+        for (std::int32_t column = 0; column < side; ++column) {
+            const Rgb pixel = colour(column, side - 1 - stored);
+            bitmap += static_cast<char>(pixel.blue);
+            bitmap += static_cast<char>(pixel.green);
+            bitmap += static_cast<char>(pixel.red);
+            bitmap += '\xFF';
+        }
+    }
+    bitmap += std::string(static_cast<std::size_t>((side + 31) / 32 * 4 * side), '\0');
+    return bitmap;
 }
 
 inline std::string ReadBytes(const std::string& path) {

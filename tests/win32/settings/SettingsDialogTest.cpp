@@ -665,11 +665,12 @@ TEST_F(SettingsDialogTest, BannerShowsAtItsOwnSizeInTheTopLeftCorner) {
 // ---- More Options -----------------------------------------------------------------------------
 
 // The options as "More Options" shows them: this picture or the folder, every monitor or the
-// main one, the light.
+// main one, full or half detail, the light.
 struct ShownOptions {
-    bool folder, mainOnly, light;
+    bool folder, mainOnly, half, light;
     bool operator==(const ShownOptions& other) const {
-        return folder == other.folder && mainOnly == other.mainOnly && light == other.light;
+        return folder == other.folder && mainOnly == other.mainOnly && half == other.half &&
+               light == other.light;
     }
 };
 
@@ -677,8 +678,9 @@ ShownOptions LookAtOptions(HWND more) {
     // Each choice of two shows exactly one of its buttons.
     EXPECT_NE(Checked(more, IDC_THIS_PICTURE), Checked(more, IDC_PICTURE_FOLDER));
     EXPECT_NE(Checked(more, IDC_EVERY_MONITOR), Checked(more, IDC_MAIN_MONITOR_ONLY));
+    EXPECT_NE(Checked(more, IDC_FULL_DETAIL), Checked(more, IDC_HALF_DETAIL));
     return {Checked(more, IDC_PICTURE_FOLDER), Checked(more, IDC_MAIN_MONITOR_ONLY),
-            Checked(more, IDC_LIGHT_ON_WATER)};
+            Checked(more, IDC_HALF_DETAIL), Checked(more, IDC_LIGHT_ON_WATER)};
 }
 
 // Opens "More Options" from the settings dialog, runs the script in it, and returns once it has
@@ -696,11 +698,14 @@ void InMoreOptions(HWND settings, Script script) {
 void SetEveryOption(HWND more) {
     Click(more, IDC_PICTURE_FOLDER);
     Click(more, IDC_MAIN_MONITOR_ONLY);
+    Click(more, IDC_HALF_DETAIL);
     Click(more, IDC_LIGHT_ON_WATER);
 }
 
-const Numbers kEveryOption = {
-    {"Picture Folder", 1}, {"Main Monitor Only", 1}, {"Light On Water", 1}};
+const Numbers kEveryOption = {{"Picture Folder", 1},
+                              {"Main Monitor Only", 1},
+                              {"Light On Water", 1},
+                              {"Half Detail", 1}};
 
 TEST_F(SettingsDialogTest, MoreOptionsShowsTheStoredOptionsAndOnlyTheSettingsOkStoresThem) {
     // Hand-edited values outside 0 and 1 show as the default.
@@ -708,10 +713,13 @@ TEST_F(SettingsDialogTest, MoreOptionsShowsTheStoredOptionsAndOnlyTheSettingsOkS
         Numbers stored;
         ShownOptions shown;
     } shownCases[] = {
-        {{}, {false, false, false}},
-        {kEveryOption, {true, true, true}},
-        {{{"Picture Folder", 2}, {"Main Monitor Only", 0xFFFFFFFFu}, {"Light On Water", 1}},
-         {false, false, true}},
+        {{}, {false, false, false, false}},
+        {kEveryOption, {true, true, true, true}},
+        {{{"Picture Folder", 2},
+          {"Main Monitor Only", 0xFFFFFFFFu},
+          {"Light On Water", 1},
+          {"Half Detail", 7}},
+         {false, false, false, true}},
     };
     for (const auto& shown : shownCases) {
         RemoveStore();
@@ -776,6 +784,7 @@ TEST_F(SettingsDialogTest, MoreOptionsShowsTheStoredOptionsAndOnlyTheSettingsOkS
          [](HWND more) {
              Click(more, IDC_THIS_PICTURE);
              Click(more, IDC_EVERY_MONITOR);
+             Click(more, IDC_FULL_DETAIL);
              Click(more, IDC_LIGHT_ON_WATER);
              PressKey(VK_RETURN);
          },
@@ -799,7 +808,7 @@ TEST_F(SettingsDialogTest, MoreOptionsShowsTheStoredOptionsAndOnlyTheSettingsOkS
         EXPECT_EQ(store.numbers, c.settingsEnd == IDOK ? c.saved : c.stored);
         EXPECT_TRUE(store.texts.empty());
         const bool set = c.setInTheRecord;
-        EXPECT_TRUE(reopened == (ShownOptions{set, set, set}));
+        EXPECT_TRUE(reopened == (ShownOptions{set, set, set, set}));
     }
 }
 
@@ -811,7 +820,8 @@ TEST_F(SettingsDialogTest, TheControlSkinnerPaintsMoreOptionsAsItPaintsTheSettin
     Run([&](HWND dialog) {
         InMoreOptions(dialog, [&](HWND more) {
             for (int id : {IDC_THIS_PICTURE, IDC_PICTURE_FOLDER, IDC_EVERY_MONITOR,
-                           IDC_MAIN_MONITOR_ONLY, IDC_LIGHT_ON_WATER, IDOK, IDCANCEL}) {
+                           IDC_MAIN_MONITOR_ONLY, IDC_FULL_DETAIL, IDC_HALF_DETAIL,
+                           IDC_LIGHT_ON_WATER, IDOK, IDCANCEL}) {
                 const SkinnedControl* record = ControlSkinner::Find(GetDlgItem(more, id));
                 kinds.emplace_back(id, record != nullptr ? record->kind : kNotSkinned);
             }
@@ -825,6 +835,8 @@ TEST_F(SettingsDialogTest, TheControlSkinnerPaintsMoreOptionsAsItPaintsTheSettin
                                                          {IDC_PICTURE_FOLDER, RadioButton},
                                                          {IDC_EVERY_MONITOR, RadioButton},
                                                          {IDC_MAIN_MONITOR_ONLY, RadioButton},
+                                                         {IDC_FULL_DETAIL, RadioButton},
+                                                         {IDC_HALF_DETAIL, RadioButton},
                                                          {IDC_LIGHT_ON_WATER, CheckBox},
                                                          {IDOK, PushButton},
                                                          {IDCANCEL, PushButton}}));

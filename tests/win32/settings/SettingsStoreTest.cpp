@@ -373,7 +373,8 @@ TEST_F(SettingsStore, OptionsLoadAsZeroOrOneAndAreStoredOnlyWhereSet) {
         std::uint32_t SaverSettings::*field;
     } options[] = {{"Picture Folder", &SaverSettings::pictureFolder},
                    {"Main Monitor Only", &SaverSettings::mainMonitorOnly},
-                   {"Light On Water", &SaverSettings::lightOnWater}};
+                   {"Light On Water", &SaverSettings::lightOnWater},
+                   {"Half Detail", &SaverSettings::halfDetail}};
     for (const auto& option : options) {
         SCOPED_TRACE(option.name);
         RemoveKey();
