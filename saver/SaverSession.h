@@ -26,11 +26,6 @@ constexpr std::uint32_t kFrameTimerPeriodMs = 50;
 constexpr std::uint32_t kDropTimerId = 2;
 constexpr std::uint32_t kDropTimerPeriodMs = 10;
 
-// The least field (in cells) whose frames the pass draws into the 32-bit section itself; smaller
-// ones go through the RGB565 output and the conversion, which costs less CPU there on Wine
-// (docs/water-pass.md, "What a frame costs").
-constexpr std::int64_t kLeastCellsForDrawnFrames = 4 * 1024 * 1024;
-
 class SaverSession {
   public:
     explicit SaverSession(HWND saverWindow);
@@ -115,8 +110,8 @@ class SaverSession {
     FramePresenter presenter;
     // The background in the presenter's 32-bit pixels, made with it when it has a section: the
     // pass then draws each frame into the section itself, and the output surface keeps the
-    // fitted background. Without it (or a section) frames go through the output and a
-    // conversion.
+    // fitted background. Without a section frames go out from the RGB565 output; without this
+    // copy (too little memory for it) they go through the output and a conversion.
     XrgbRaster xrgbBackground;
     // Half detail's picture and pass outputs, at the field's size; empty at full detail. The
     // background and output surfaces then hold the frame's full-size picture and frame.

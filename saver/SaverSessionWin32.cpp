@@ -189,11 +189,10 @@ bool SaverSession::SetUpField() {
     water.SetRefractionShift(settings.waveDepth);
     water.SetLightOnWater(settings.lightOnWater != 0);
 
-    // Without a section (a 16-bit display, too little memory) frames go out as RGB565; on a
-    // smaller field, or without the expanded background, they go through the output and the
-    // conversion. Half detail draws its frames into the section whatever its size.
-    if (presenter.Create(window, frameWidth, frameHeight) &&
-        (half || std::int64_t{fieldWidth} * fieldHeight >= kLeastCellsForDrawnFrames)) {
+    // Without a section (a 16-bit display, a palette display, too little memory) frames go out
+    // as RGB565; without the expanded background they go through the output and the
+    // conversion. Either detail draws its frames into the section whatever its size.
+    if (presenter.Create(window, frameWidth, frameHeight) && presenter.HasSection()) {
         xrgbBackground.ExpandFrom(backgroundSurface);
     }
     presenter.Place(RECT{area.left, area.top, area.right, area.bottom}, client);

@@ -695,9 +695,9 @@ TEST_F(ScreenSaverProcTest, WhileTheDisplayIsOffNoTickRunsAndDimmedGoesOn) {
     EXPECT_EQ(ActiveSession(), nullptr);
 }
 
-// A large field's frames the pass draws into the section itself; a smaller one's go through the
-// output and the conversion. Either way the window shows the session's frame.
-TEST_F(ScreenSaverProcTest, TheFrameShowsWhetherThePassDrawsTheSectionOrTheOutput) {
+// Every field's frames, a common screen's as a large one's, the pass draws into the section
+// itself, and the window shows the session's frame.
+TEST_F(ScreenSaverProcTest, TheFrameShowsWhatThePassDrewIntoTheSection) {
     WriteBytes(picturePath_, BmpBytes(64, 48, [](std::int32_t column, std::int32_t row) {
                    return ExpandRgb565(PatternWord(column, row));
                }));
@@ -707,10 +707,7 @@ TEST_F(ScreenSaverProcTest, TheFrameShowsWhetherThePassDrawsTheSectionOrTheOutpu
         HWND window = Make(kProcClass, size.cx, size.cy);
         SaverSession* session = ActiveSession();
         ASSERT_NE(session, nullptr);
-        const bool large =
-            std::int64_t{session->fieldWidth} * session->fieldHeight >= kLeastCellsForDrawnFrames;
-        EXPECT_EQ(large, size.cx == 2048);
-        EXPECT_EQ(session->xrgbBackground.pixels != nullptr, large);
+        EXPECT_NE(session->xrgbBackground.pixels, nullptr);
         for (int tick = 0; tick < 25; ++tick) {
             SendMessageA(window, WM_TIMER, kDropTimerId, 0);
             if (tick % 5 == 4) {
