@@ -21,6 +21,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 import wine_sandbox
 
@@ -341,6 +342,38 @@ def write_bmp(path, width, height, word_at):
         rows.append(bytes(line))
     with open(path, 'wb') as output:
         output.write(header + b''.join(rows))
+
+
+def write_png(path, width, height):
+    """An RGB PNG of columns shading from red to blue, every row alike (a small file)."""
+    row = b'\0' + b''.join(bytes((x * 255 // (width - 1), 96, 255 - x * 255 // (width - 1)))
+                           for x in range(width))
+
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+    packer = zlib.compressobj(1)
+    data = b''.join(packer.compress(row) for _ in range(height)) + packer.flush()
+    with open(path, 'wb') as output:
+        output.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height,
+                                                                       8, 2, 0, 0, 0)) +
+                     chunk(b'IDAT', data) + chunk(b'IEND', b''))
+
+
+def root_pixels():
+    """The screen as 8-bit RGB triples, in one quick capture (the stand-in shows for a second or
+    so)."""
+    return subprocess.run(['import', '-window', 'root', '-depth', '8', 'rgb:-'], check=True,
+                          capture_output=True, timeout=TOOL_TIMEOUT).stdout
+
+
+def shows_gradient(shot):
+    """Most sampled pixels are the test picture's (green 96, red and blue shading against each
+    other), as the water refracts it; the built-in picture and the desktop are not."""
+    samples = range(0, len(shot) - 2, 3 * 97)
+    matching = sum(1 for i in samples
+                   if abs(shot[i + 1] - 96) <= 4 and abs(shot[i] + shot[i + 2] - 255) <= 12)
+    return matching >= 0.8 * len(samples)
 
 
 def use_picture(path):

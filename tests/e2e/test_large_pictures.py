@@ -3,30 +3,11 @@ can show, and a picture over the pixel cap falls back to the next source without
 Memory is the saver process's own, from /proc (Wine runs the .scr in the process it starts).
 """
 import os
-import struct
-import subprocess
 import tempfile
 import time
-import zlib
 
 import harness
 from harness import SaverTestCase, wait_until, xdotool
-
-
-def write_png(path, width, height):
-    """An RGB PNG of columns shading from red to blue, every row alike (a small file)."""
-    row = b'\0' + b''.join(bytes((x * 255 // (width - 1), 96, 255 - x * 255 // (width - 1)))
-                           for x in range(width))
-
-    def chunk(kind, data):
-        return (struct.pack('>I', len(data)) + kind + data +
-                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
-    packer = zlib.compressobj(1)
-    data = b''.join(packer.compress(row) for _ in range(height)) + packer.flush()
-    with open(path, 'wb') as output:
-        output.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height,
-                                                                       8, 2, 0, 0, 0)) +
-                     chunk(b'IDAT', data) + chunk(b'IEND', b''))
 
 
 def memory_kb(process, field):
@@ -45,7 +26,7 @@ class LargePictures(SaverTestCase):
         cls.pictures = {}
         for width, height in ((1920, 1080), (9000, 9000), (20000, 7000)):
             path = os.path.join(cls.folder, '%dx%d.png' % (width, height))
-            write_png(path, width, height)
+            harness.write_png(path, width, height)
             cls.pictures[width, height] = path
 
     def tearDown(self):
@@ -81,14 +62,14 @@ class LargePictures(SaverTestCase):
         harness.use_picture(self.pictures[9000, 9000])
         harness.store('Tarnwick Style', 7)
         xdotool('mousemove', '600', '400')
-        before = root_pixels()
+        before = harness.root_pixels()
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.05), 'no saver window')
         waiting = []
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
-            shot = root_pixels()
-            if shows_gradient(shot):
+            shot = harness.root_pixels()
+            if harness.shows_gradient(shot):
                 break
             waiting.append(shot)
         else:
@@ -101,7 +82,7 @@ class LargePictures(SaverTestCase):
                         'the water does not move over the stand-in')
         # The picture then runs under the same water.
         later = harness.screen_pixels('stand_in_picture')
-        self.assertTrue(shows_gradient(later))
+        self.assertTrue(harness.shows_gradient(later))
         self.assertLess(harness.same_fraction(shot, later), 0.99, 'the water stopped')
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(5), 0)
@@ -114,22 +95,6 @@ class LargePictures(SaverTestCase):
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(15), 0)
         self.assertFalse(harness.saver_windows())
-
-
-def root_pixels():
-    """The screen as 8-bit RGB triples, in one quick capture (the stand-in shows for a second or
-    so)."""
-    return subprocess.run(['import', '-window', 'root', '-depth', '8', 'rgb:-'], check=True,
-                          capture_output=True, timeout=harness.TOOL_TIMEOUT).stdout
-
-
-def shows_gradient(shot):
-    """Most sampled pixels are the test picture's (green 96, red and blue shading against each
-    other), as the water refracts it; the built-in picture and the desktop are not."""
-    samples = range(0, len(shot) - 2, 3 * 97)
-    matching = sum(1 for i in samples
-                   if abs(shot[i + 1] - 96) <= 4 and abs(shot[i] + shot[i + 2] - 255) <= 12)
-    return matching >= 0.8 * len(samples)
 
 
 if __name__ == '__main__':
