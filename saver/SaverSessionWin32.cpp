@@ -412,6 +412,13 @@ void SaverSession::OnPaint() {
     if (deviceContext == nullptr) {
         return;
     }
-    presenter.Repaint(deviceContext, outputSurface, paint.rcPaint);
+    // While the full-screen water waits for its picture, the window shows the snapshot it took,
+    // which is what lay beneath it, rather than nothing.
+    if (pictureTimerId != 0 && startPictureIsSnapshot && fieldReady && !IsPreview()) {
+        presenter.PresentWholeNext();
+        presenter.Present(deviceContext, outputSurface, &workers);
+    } else {
+        presenter.Repaint(deviceContext, outputSurface, paint.rcPaint);
+    }
     EndPaint(window, &paint);
 }

@@ -367,6 +367,11 @@ def root_pixels():
                           capture_output=True, timeout=TOOL_TIMEOUT).stdout
 
 
+def one_colour(shot):
+    """All sampled pixels of a quick capture alike: an unpainted window, never water."""
+    return len({shot[i:i + 3] for i in range(0, len(shot) - 2, 3 * 997)}) <= 1
+
+
 def shows_gradient(shot):
     """Most sampled pixels are the test picture's (green 96, red and blue shading against each
     other), as the water refracts it; the built-in picture and the desktop are not."""

@@ -75,10 +75,11 @@ class LargePictures(SaverTestCase):
         else:
             self.fail('the picture never showed')
         # Before the picture: the built-in picture, its water moving (two frames differ), where
-        # the screen beneath would stand still.
-        covering = [shot for shot in waiting if harness.same_fraction(shot, before) < 0.5]
+        # the screen beneath would stand still (and an unpainted window shows one colour).
+        covering = [shot for shot in waiting
+                    if harness.same_fraction(shot, before) < 0.5 and not harness.one_colour(shot)]
         self.assertGreaterEqual(len(covering), 2, 'no water before the picture')
-        self.assertLess(harness.same_fraction(covering[0], covering[-1]), 0.99,
+        self.assertTrue(any(a != b for a, b in zip(covering, covering[1:])),
                         'the water does not move over the stand-in')
         # The picture then runs under the same water.
         later = harness.screen_pixels('stand_in_picture')

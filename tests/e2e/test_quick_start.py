@@ -52,11 +52,6 @@ def write_metafile(path, records):
         output.write(end)
 
 
-def flat(shot):
-    """One colour over all sampled pixels: an unpainted window, never water."""
-    return len({shot[i:i + 3] for i in range(0, len(shot) - 2, 3 * 997)}) <= 1
-
-
 def saver_mapped():
     """The full-screen window is on the X display (quicker to ask than Wine)."""
     found = subprocess.run(['xdotool', 'search', '--name', '^Screen Saver$'],
@@ -74,8 +69,8 @@ def time_to_water(test, name):
     while time.monotonic() - saver.started < 20 and saver.running():
         shot = harness.root_pixels()
         at = time.monotonic() - saver.started
-        if (shot != previous and previous != before and shot != before and not flat(shot)
-                and not flat(previous)):
+        if (shot != previous and previous != before and shot != before and not harness.one_colour(shot)
+                and not harness.one_colour(previous)):
             water = previous_at
             break
         previous, previous_at = shot, at
