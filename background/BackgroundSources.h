@@ -44,6 +44,11 @@ bool LoadPictureFile(Surface& target, const wchar_t* path, const PictureBound& b
 bool LoadPictureFile(Surface& target, const SaverSettings& settings,
                      const PictureBound& bound = {});
 
+// True when the record's picture file states in its header a size over kMostFullSizePixels that
+// is still within kMostPicturePixels (a file LoadPictureFile would decode, reduced); false when
+// it cannot be read or its header is not read (it is then left to LoadPictureFile).
+bool PictureFileIsLarge(const SaverSettings& settings);
+
 // As LoadPictureFile, from the whole file's bytes in memory (copied: the caller keeps them).
 bool LoadPictureBytes(Surface& target, const void* bytes, std::size_t size);
 

@@ -249,6 +249,10 @@ HANDLE OpenPictureFile(const SaverSettings& settings) {
                                                 : OpenPictureFile(settings.pictureFile);
 }
 
+// Enough of a file's start for any header the reader knows: a JPEG's frame header follows its
+// EXIF and colour profile segments.
+constexpr DWORD kPictureHeadBytes = 256 * 1024;
+
 }  // namespace
 
 bool LoadPictureFile(Surface& target, const char* path, const PictureBound& bound) {
@@ -261,4 +265,29 @@ bool LoadPictureFile(Surface& target, const wchar_t* path, const PictureBound& b
 
 bool LoadPictureFile(Surface& target, const SaverSettings& settings, const PictureBound& bound) {
     return LoadOpenedPictureFile(target, OpenPictureFile(settings), bound);
+}
+
+bool PictureFileIsLarge(const SaverSettings& settings) {
+    HANDLE file = OpenPictureFile(settings);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD sizeHigh = 0;
+    const DWORD size = GetFileSize(file, &sizeHigh);
+    const bool readable = (size != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) &&
+                          sizeHigh == 0 && size <= kMostPictureFileBytes;
+    HGLOBAL block = nullptr;
+    const DWORD wanted = size < kPictureHeadBytes ? size : kPictureHeadBytes;
+    void* head = readable && wanted > 0 ? NewLockedBlock(wanted, block) : nullptr;
+    DWORD bytesRead = 0;
+    PictureHeader header;
+    if (head != nullptr && ReadFile(file, head, wanted, &bytesRead, nullptr)) {
+        header = ReadPictureHeader(static_cast<const std::uint8_t*>(head), bytesRead);
+    }
+    if (head != nullptr) {
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    CloseHandle(file);
+    return PictureHeaderAllowsDecode(header) && PictureHeaderIsLarge(header);
 }
