@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <new>
 
 #include "background/BackgroundSources.h"
@@ -79,9 +80,8 @@ bool BackgroundDecode::TakeFinished(BackgroundPictures& pictures) {
         pictures.count = found.count;
         pictures.isSnapshot = found.isSnapshot;
         pictures.fromFolder = found.fromFolder;
-        for (int i = 0; i < kPictureFileBytes; ++i) {
-            pictures.lastFolderPicture[i] = found.lastFolderPicture[i];
-        }
+        std::memcpy(pictures.lastFolderPicture, found.lastFolderPicture,
+                    sizeof(pictures.lastFolderPicture));
     }
     Stop();
     return obtained;

@@ -7,6 +7,8 @@ of its own (a private Xvfb at 1366 x 768 and prefix), as an e2e test does, after
 `cmake --build --preset win32`:
 
     python3 bench/start_times.py [RUNS]     # RUNS starts of each kind for each figure (5)
+
+TARNWICK_SAVER=PATH runs another build of the saver in its place (an earlier one, say).
 """
 import os
 import statistics
@@ -65,16 +67,23 @@ class StartTimes(harness.SaverTestCase):
             waters, firsts, ends = [], 0, []
             for run in range(runs):
                 water, first = quick.time_to_water(self, 'start_times_%d' % run)
-                waters.append(water)
+                waters.append(water if water is not None else float('inf'))
                 firsts += bool(shows_picture and shows_picture(first))
-                ends.append(quick.key_ends_it_at(self, 'start_times_%d' % run, 0.5)[1])
-            rows.append((kind, statistics.median(waters), max(waters),
+                # Pressed at 0.5 s whether or not a window is there to take it.
+                ended = quick.key_ends_it_at(self, 'start_times_%d' % run, 0.5, False)[1]
+                ends.append(ended if ended is not None else float('inf'))
+            rows.append((kind, figure(statistics.median(waters)), figure(max(waters)),
                          '%d of %d' % (firsts, runs) if shows_picture else '-',
-                         statistics.median(ends), max(ends)))
+                         figure(statistics.median(ends)), figure(max(ends))))
+        # Water: none within 20 s; a key's end: still running 2 s after it.
         print('\n%-30s %8s %8s %12s %8s %8s' % ('start over', 'water', 'worst', 'picture 1st',
                                                  'key end', 'worst'))
         for row in rows:
-            print('%-30s %7.2fs %7.2fs %12s %7.2fs %7.2fs' % row)
+            print('%-30s %8s %8s %12s %8s %8s' % row)
+
+
+def figure(seconds):
+    return '%.2f s' % seconds if seconds != float('inf') else 'never'
 
 
 if __name__ == '__main__':
@@ -82,7 +91,8 @@ if __name__ == '__main__':
     if len(sys.argv) > 1 and sys.argv[1].isdigit():
         os.environ['TARNWICK_START_RUNS'] = sys.argv.pop(1)
     if '--saver' not in sys.argv:
-        sys.argv += ['--saver', os.path.join(build, 'TarnwickScreensaver.scr'),
+        sys.argv += ['--saver', os.environ.get('TARNWICK_SAVER',
+                                             os.path.join(build, 'TarnwickScreensaver.scr')),
                      '--probe', os.path.join(build, 'tests', 'e2e', 'window_probe.exe'),
                      '--preview-host', os.path.join(build, 'tests', 'e2e', 'preview_host.exe'),
                      '--objdump', 'i686-w64-mingw32-objdump', '--out', os.path.join(ROOT, 'out',

@@ -60,41 +60,47 @@ def saver_mapped():
 
 
 def time_to_water(test, name):
-    """Seconds from the saver's start until the screen showed water that the next capture saw
-    move (captures are a tenth of a second or so apart), and the first water frame; a key then
-    ends the saver."""
+    """Seconds from the saver's start until a capture showed water (None for none within 20 s),
+    and that capture; a key then ends the saver. Water is a frame that differs from the saver's
+    frame captured before it and from the one after (a still stand-in, painted while the saver
+    waits for its picture, is no water); captures come a tenth of a second or so apart."""
     before = harness.root_pixels()
     saver = test.start('/s')
-    previous, previous_at, water = before, 0.0, None
+    frames = []  # the saver's frames (never the screen before it, nor one colour) and when
+    water = first = None
     while time.monotonic() - saver.started < 20 and saver.running():
         shot = harness.root_pixels()
         at = time.monotonic() - saver.started
-        if (shot != previous and previous != before and shot != before and not harness.one_colour(shot)
-                and not harness.one_colour(previous)):
-            water = previous_at
+        if shot == before or harness.one_colour(shot):
+            frames = []
+            continue
+        frames.append((shot, at))
+        if len(frames) >= 3 and frames[-3][0] != frames[-2][0] != frames[-1][0]:
+            first, water = frames[-2]
             break
-        previous, previous_at = shot, at
     harness.screenshot(name)
-    test.assertIsNotNone(water, 'no moving water')
-    print('%s: water after %.2f s' % (name, water))
     xdotool('key', 'space')
-    test.assertEqual(saver.exit_code_within(ENDS_WITHIN), 0)
-    return water, previous
+    saver.exit_code_within(20)
+    saver.close()
+    print('%s: water after %s s' % (name, '%.2f' % water if water is not None else 'no'))
+    return water, first
 
 
-def key_ends_it_at(test, name, seconds):
-    """Presses a key that many seconds after the saver's start (or once its window is up to take
-    it, on a slow machine), asserts it ends the saver within its usual time and returns when it
-    was pressed and how long the saver took to end."""
+def key_ends_it_at(test, name, seconds, wait_for_window=True):
+    """Presses a key that many seconds after the saver's start (with wait_for_window, once its
+    window is up to take it, on a slow machine): when it was pressed, and how long the saver then
+    took to end (None when it still ran after ENDS_WITHIN)."""
     saver = test.start('/s')
     time.sleep(max(0.0, saver.started + seconds - time.monotonic()))
-    test.assertTrue(wait_until(saver_mapped, 20, interval=0.02), 'no saver window')
+    if wait_for_window:
+        test.assertTrue(wait_until(saver_mapped, 20, interval=0.02), 'no saver window')
     pressed = time.monotonic()
     xdotool('key', 'space')
-    test.assertEqual(saver.exit_code_within(ENDS_WITHIN), 0,
-                     'a key at %.2f s did not end the saver' % (pressed - saver.started))
-    ended = time.monotonic() - pressed
-    print('%s: key at %.2f s, ended %.2f s later' % (name, pressed - saver.started, ended))
+    code = saver.exit_code_within(ENDS_WITHIN)
+    ended = time.monotonic() - pressed if code == 0 else None
+    saver.close()
+    print('%s: key at %.2f s, %s' % (name, pressed - saver.started, 'ended %.2f s later' % ended
+                                     if ended is not None else 'still running'))
     return pressed - saver.started, ended
 
 
@@ -126,8 +132,10 @@ class QuickStart(SaverTestCase):
 
     def assert_water_at_once_and_keys_end_it(self, name):
         water, _ = time_to_water(self, name)
+        self.assertIsNotNone(water, 'no moving water')
         self.assertLessEqual(water, WATER_WITHIN)
-        key_ends_it_at(self, name, 0.5)
+        _, ended = key_ends_it_at(self, name, 0.5)
+        self.assertIsNotNone(ended, 'a key at 0.5 s did not end the saver')
 
     def stored_memory(self):
         return harness.stored_unicode_texts().get('Last Folder Picture')
