@@ -53,14 +53,17 @@ bool BackgroundDecode::Start(const SaverSettings& settings, bool ownDesktop,
     job->ownDesktop = ownDesktop;
     job->request = request;
     InterlockedIncrement(&runningDecodes);
-    // Never waited for: the job tells when it is done.
+    // Never waited for: the job tells when it is done. Below the window's thread, so that the
+    // water and the input never wait on it for a processor.
     DWORD threadId = 0;
-    HANDLE thread = CreateThread(nullptr, 0, &RunDecode, job, 0, &threadId);
+    HANDLE thread = CreateThread(nullptr, 0, &RunDecode, job, CREATE_SUSPENDED, &threadId);
     if (thread == nullptr) {
         InterlockedDecrement(&runningDecodes);
         delete job;
         return false;
     }
+    SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
+    ResumeThread(thread);
     CloseHandle(thread);
     job_ = job;
     return true;

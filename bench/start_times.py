@@ -14,6 +14,7 @@ import os
 import statistics
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, 'tests', 'e2e'))
@@ -56,30 +57,55 @@ class StartTimes(harness.SaverTestCase):
             ('1366 x 768 PNG', lambda: harness.use_picture(screen_sized), harness.shows_gradient),
             ('1,000 one-colour, then a PNG', lambda: folder_of(os.path.join(plain, names[0])),
              None),
-            ('metafile, 4 million records', lambda: harness.use_picture(metafile), None),
-            ('9000 x 9000 folder PNG', lambda: folder_of(os.path.join(large, 'large.png')), None),
+            ('metafile, 4 million records', lambda: harness.use_picture(metafile),
+             shows_rectangles),
+            ('9000 x 9000 folder PNG', lambda: folder_of(os.path.join(large, 'large.png')),
+             harness.shows_gradient),
         )
         rows = []
         for kind, settle, shows_picture in kinds:
             harness.clear_settings()
             settle()
             store('Tarnwick Style', 7)
-            waters, firsts, ends = [], 0, []
+            waters, firsts, pictures, ends = [], 0, [], []
             for run in range(runs):
                 water, first = quick.time_to_water(self, 'start_times_%d' % run)
                 waters.append(water if water is not None else float('inf'))
                 firsts += bool(shows_picture and shows_picture(first))
+                if shows_picture:
+                    pictures.append(self.time_to_picture(shows_picture))
                 # Pressed at 0.5 s whether or not a window is there to take it.
                 ended = quick.key_ends_it_at(self, 'start_times_%d' % run, 0.5, False)[1]
                 ends.append(ended if ended is not None else float('inf'))
             rows.append((kind, figure(statistics.median(waters)), figure(max(waters)),
                          '%d of %d' % (firsts, runs) if shows_picture else '-',
+                         figure(statistics.median(pictures)) if pictures else '-',
                          figure(statistics.median(ends)), figure(max(ends))))
-        # Water: none within 20 s; a key's end: still running 2 s after it.
-        print('\n%-30s %8s %8s %12s %8s %8s' % ('start over', 'water', 'worst', 'picture 1st',
-                                                 'key end', 'worst'))
+        # Water, picture: none within 20 s; a key's end: still running 2 s after it.
+        print('\n%-30s %8s %8s %12s %8s %8s %8s' % ('start over', 'water', 'worst', 'picture 1st',
+                                                      'picture', 'key end', 'worst'))
         for row in rows:
-            print('%-30s %8s %8s %12s %8s %8s' % row)
+            print('%-30s %8s %8s %12s %8s %8s %8s' % row)
+
+    def time_to_picture(self, shows_picture):
+        """Seconds from the saver's start until the screen shows its picture (inf for not
+        within 20 s); a key then ends it."""
+        saver = self.start('/s')
+        shown = float('inf')
+        while time.monotonic() - saver.started < 20 and saver.running():
+            if shows_picture(harness.root_pixels()):
+                shown = time.monotonic() - saver.started
+                break
+        harness.xdotool('key', 'space')
+        saver.exit_code_within(20)
+        saver.close()
+        return shown
+
+
+def shows_rectangles(shot):
+    """Only the metafile's black and white among the sampled pixels."""
+    return {shot[i:i + 3] for i in range(0, len(shot) - 2, 3 * 997)} <= {b'\0\0\0',
+                                                                       b'\xff\xff\xff'}
 
 
 def figure(seconds):

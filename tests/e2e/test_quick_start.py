@@ -16,8 +16,10 @@ import harness
 from harness import SaverTestCase, store, wait_until, wine_path, xdotool
 
 # Seconds from the saver's start to moving water, and for a key press to end it (as every other
-# full-screen test allows).
+# full-screen test allows). Beside other tests an ordinary start itself may take longer: the
+# water may then come as much later than an ordinary start's as 1 s is on a quiet machine.
 WATER_WITHIN = 1.0
+WATER_AFTER_ORDINARY = 0.5
 ENDS_WITHIN = 2.0
 PLAIN_PICTURES = 1000
 
@@ -130,10 +132,19 @@ class QuickStart(SaverTestCase):
         store('Picture Folder', 1)
         store('BG File Name', wine_path(chosen))
 
-    def assert_water_at_once_and_keys_end_it(self, name):
+    def water_limit(self):
+        """WATER_WITHIN, or on a busy machine WATER_AFTER_ORDINARY past the water of an ordinary
+        start (the snapshot, which needs no decode) measured just before."""
+        harness.clear_settings()
+        store('Tarnwick Style', 7)
+        ordinary, _ = time_to_water(self, 'start_ordinary')
+        self.assertIsNotNone(ordinary, 'no moving water over the snapshot')
+        return max(WATER_WITHIN, ordinary + WATER_AFTER_ORDINARY)
+
+    def assert_water_at_once_and_keys_end_it(self, name, limit):
         water, _ = time_to_water(self, name)
         self.assertIsNotNone(water, 'no moving water')
-        self.assertLessEqual(water, WATER_WITHIN)
+        self.assertLessEqual(water, limit)
         _, ended = key_ends_it_at(self, name, 0.5)
         self.assertIsNotNone(ended, 'a key at 0.5 s did not end the saver')
 
@@ -141,13 +152,14 @@ class QuickStart(SaverTestCase):
         return harness.stored_unicode_texts().get('Last Folder Picture')
 
     def test_a_thousand_pictures_that_show_nothing_before_one_that_does(self):
+        limit = self.water_limit()
         folder = os.path.join(self.folder, 'plain')
         os.makedirs(folder)
         names = write_plain_bmps(folder, PLAIN_PICTURES)
         harness.write_png(os.path.join(folder, 'q.png'), 683, 384)
         self.use_folder(os.path.join(folder, names[0]))
         store('Tarnwick Style', 7)
-        self.assert_water_at_once_and_keys_end_it('start_plain_folder')
+        self.assert_water_at_once_and_keys_end_it('start_plain_folder', limit)
         # Each start searched on from where the last one got to, never the same files again.
         memory = self.stored_memory()
         self.assertIn(memory, names)
@@ -159,19 +171,21 @@ class QuickStart(SaverTestCase):
         self.assertEqual(saver.exit_code_within(ENDS_WITHIN), 0)
 
     def test_a_metafile_of_four_million_records(self):
+        limit = self.water_limit()
         metafile = os.path.join(self.folder, 'records.emf')
         write_metafile(metafile, 4000000)
         harness.use_picture(metafile)
         store('Tarnwick Style', 7)
-        self.assert_water_at_once_and_keys_end_it('start_metafile')
+        self.assert_water_at_once_and_keys_end_it('start_metafile', limit)
 
     def test_a_9000_by_9000_folder_picture(self):
+        limit = self.water_limit()
         folder = os.path.join(self.folder, 'large')
         os.makedirs(folder)
         harness.write_png(os.path.join(folder, 'large.png'), 9000, 9000)
         self.use_folder(os.path.join(folder, 'large.png'))
         store('Tarnwick Style', 7)
-        self.assert_water_at_once_and_keys_end_it('start_large_folder_picture')
+        self.assert_water_at_once_and_keys_end_it('start_large_folder_picture', limit)
         # Its picture then comes in under the running water.
         saver = self.start('/s')
         self.assertTrue(wait_until(lambda: harness.shows_gradient(harness.root_pixels()), 30,

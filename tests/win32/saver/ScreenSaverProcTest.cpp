@@ -593,14 +593,23 @@ TEST_F(ScreenSaverProcTest, StopKillsBothTimersAndReleasesEverySurface) {
     EXPECT_FALSE(KillTimer(window, kDropTimerId));
     EXPECT_TRUE(TimerIdsWithin(window, 100).empty());
 
-    // Stopped while it waits for its picture: that timer goes too.
-    SaverSession waiting(window);
-    waiting.Start();
-    ASSERT_EQ(waiting.pictureTimerId, kPictureTimerId);
-    EXPECT_EQ(waiting.frameTimerId, 0u);
-    waiting.Stop();
-    EXPECT_FALSE(KillTimer(window, kPictureTimerId));
-    EXPECT_FALSE(waiting.pictureDecode.Pending());
+    // Stopped while it waits for its picture (a large one): that timer goes too, and the decode
+    // is let go of at once, to finish alone after the session is gone.
+    WriteBytes(picturePath_, TwoColourBmpBytes(8192, 4097));
+    {
+        SaverSession waiting(window);
+        waiting.Start();
+        ASSERT_EQ(waiting.pictureTimerId, kPictureTimerId);
+        EXPECT_EQ(waiting.frameTimerId, 0u);
+        waiting.Stop();
+        EXPECT_FALSE(KillTimer(window, kPictureTimerId));
+        EXPECT_FALSE(waiting.pictureDecode.Pending());
+    }
+    const DWORD deadline = GetTickCount() + 30000;
+    while (BackgroundDecode::AnyRunning() && GetTickCount() < deadline) {
+        Sleep(10);
+    }
+    EXPECT_FALSE(BackgroundDecode::AnyRunning());
 }
 
 TEST_F(ScreenSaverProcTest, EmptyClientAreaRunsTicksWithoutDrawing) {
