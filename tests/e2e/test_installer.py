@@ -24,6 +24,8 @@ QUESTION_TITLE = UNINSTALL_TITLE.strip()
 # for an abort); what Uninstall.exe reports for a command line it refuses.
 ABORTED = 2
 REFUSED = 87
+# What Setup puts into its folder.
+OWN_FILES = ['Uninstall.dat', 'Uninstall.exe']
 
 
 def quiet(*command, timeout=120):
@@ -44,6 +46,18 @@ def values(key, *view):
         if len(fields) >= 2 and fields[1].startswith('REG_'):
             found[fields[0]] = fields[2] if len(fields) > 2 else ''
     return found
+
+
+def into(folder):
+    """The words that give Setup its folder as a deployment script does, /D= last and unquoted.
+    /D= takes the rest of the command line as it stands: the words go apart, so that Wine quotes
+    none."""
+    return ('/D=' + folder).split(' ')
+
+
+def entries(folder):
+    """The sorted names in a folder; None when there is no such folder."""
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else None
 
 
 def press(*keys):
@@ -110,8 +124,25 @@ class InstallerTestCase(SaverTestCase):
         """The values of the uninstall key; None when there is none."""
         return values(UNINSTALL_KEY, *self.view)
 
-    def install(self):
-        return quiet('wine', harness.ARGS.installer, '/S')
+    def install(self, *words):
+        """A silent install, given the words after /S; its exit code."""
+        return quiet('wine', harness.ARGS.installer, '/S', *words)
+
+    def on_drive(self, folder):
+        """The path of this machine for a Windows path on drive C."""
+        self.assertTrue(folder.startswith('C:\\'), folder)
+        return os.path.join(self.prefix, 'drive_c', *folder[3:].split('\\'))
+
+    def make_folder(self, folder):
+        """Makes the Windows folder, which goes after the test; its path on this machine."""
+        path = self.on_drive(folder)
+        os.makedirs(path)
+        self.addCleanup(shutil.rmtree, path, ignore_errors=True)
+        return path
+
+    def assert_nothing_installed(self):
+        self.assertFalse(os.path.exists(self.installed))
+        self.assertIsNone(self.registered())
 
     def run_registered(self, name):
         """Runs the uninstall command registered as name and returns its exit code."""
@@ -327,15 +358,8 @@ class Packages(InstallerTestCase):
             with self.subTest(arguments=' '.join(arguments)[:30]):
                 self.assertEqual(quiet('wine', program, *arguments, timeout=60), REFUSED)
                 self.assert_installed()
-        refused = harness.WineProgram(program, '/D=C:\\windows')
-        try:
-            self.assertTrue(wait_until(lambda: harness.windows('#32770', QUESTION_TITLE), 20,
-                                       interval=0.2), 'no message')
-            harness.screenshot('uninstaller_refuses')
-            press('Return')
-            self.assertEqual(refused.exit_code_within(20), REFUSED)
-        finally:
-            refused.close()
+        self.assertEqual(self.answer_refusal('uninstaller_refuses', QUESTION_TITLE, program,
+                                             '/D=C:\\windows'), REFUSED)
         self.assert_installed()
         silent = harness.WineProgram(program, '/s')
         try:
@@ -366,12 +390,125 @@ class Packages(InstallerTestCase):
         self.uninstall()
         self.assert_removed(folder)
 
-    def test_a_folder_too_long_for_the_uninstaller_is_refused(self):
-        name = 'x' * 250
-        self.assertEqual(quiet('wine', harness.ARGS.installer, '/S', '/D=C:\\' + name), ABORTED)
-        self.assertFalse(os.path.exists(self.installed))
-        self.assertIsNone(self.registered())
-        self.assertFalse(os.path.exists(os.path.join(self.prefix, 'drive_c', name)))
+    def test_setup_installs_only_into_a_folder_of_its_own(self):
+        """A new folder (made, with the folders above it that are missing), an empty one, or its
+        own install's; any other it refuses with ABORTED and changes nothing. The uninstaller
+        then removes the folders Setup made, and no other."""
+        self.make_folder('C:\\empty')
+        with open(self.on_drive('C:\\file.txt'), 'w') as output:
+            output.write('mine')
+        self.addCleanup(os.remove, self.on_drive('C:\\file.txt'))
+        drive = self.on_drive('C:\\')
+        # The words that give the folder, and the folder on drive C that must stay as it was. A
+        # quoted /D= and /d= are no switches to NSIS, which would install into its default.
+        refused = [(into(folder), folder if folder.startswith('C:') else 'C:\\') for folder in (
+            'C:\\ProgramData', 'C:\\Program Files', 'C:\\windows\\system32', 'C:\\windows', 'C:\\',
+            'C:\\file.txt', 'C:\\' + 'x' * 250, 'Q:\\no drive')]
+        refused += [(['/D=C:\\quoted folder'], 'C:\\'), (['/d=C:\\lower'], 'C:\\')]
+        for words, watched in refused:
+            with self.subTest(words=' '.join(words)[:40]):
+                before = [entries(drive), entries(self.on_drive(watched))]
+                self.assertEqual(self.install(*words), ABORTED)
+                self.assert_nothing_installed()
+                self.assertEqual([entries(drive), entries(self.on_drive(watched))], before)
+        self.assertTrue(os.path.isfile(self.on_drive('C:\\file.txt')))
+        # The folder given; then the folder to look at and what it holds once uninstalled (None:
+        # it is gone).
+        for folder, looked_at, stays in (
+                ('C:\\empty', 'C:\\empty', []),
+                ('C:\\empty\\new', 'C:\\empty', []),
+                ('C:\\new', 'C:\\new', None),
+                ('C:\\made\\deeper\\still', 'C:\\made', None),
+                # Spelled with a trailing backslash, in another case.
+                ('C:\\EMPTY\\', 'C:\\empty', [])):
+            with self.subTest(folder=folder):
+                self.addCleanup(shutil.rmtree, self.on_drive(looked_at), ignore_errors=True)
+                self.assertEqual(self.install(*into(folder)), 0)
+                self.assertEqual(entries(self.uninstall_folder()), OWN_FILES)
+                self.uninstall()
+                self.assertEqual(entries(self.on_drive(looked_at)), stays)
+
+    def test_an_upgrade_keeps_its_folder_and_what_setup_did_not_make(self):
+        """Setup run again goes into the install's folder, keeping its record of what it made;
+        the uninstaller leaves what Setup did not make. An install of a version that recorded
+        nothing counts its folder as made only while it holds nothing else (that version's
+        uninstaller refused to remove a folder holding more, for good)."""
+        folder = 'C:\\mine'
+        path = self.on_drive(folder)
+        self.addCleanup(shutil.rmtree, path, ignore_errors=True)
+        # How the folder is made, what is added to it after the install; what stays of it.
+        for made, added, stays in (('before', 'notes.txt', ['notes.txt']),
+                                   ('by Setup', None, None),
+                                   ('by an earlier version', None, None),
+                                   ('by an earlier version', 'notes.txt', ['notes.txt'])):
+            with self.subTest(made=made, added=added):
+                shutil.rmtree(path, ignore_errors=True)
+                if made == 'before':
+                    os.mkdir(path)
+                self.assertEqual(self.install(*into(folder)), 0)
+                if added:
+                    with open(os.path.join(path, added), 'w') as output:
+                        output.write('mine')
+                if made == 'by an earlier version':
+                    self.assertEqual(quiet('wine', 'reg', 'delete', UNINSTALL_KEY, *self.view,
+                                           '/v', 'FoldersMade', '/f'), 0)
+                # A second folder would leave the first one's uninstaller unlisted.
+                self.assertEqual(self.install(*into('C:\\second')), ABORTED)
+                self.assertFalse(os.path.exists(self.on_drive('C:\\second')))
+                self.assertEqual(self.install(), 0)
+                self.assertTrue(os.path.samefile(self.uninstall_folder(), path))
+                self.uninstall()
+                self.assertEqual(entries(path), stays)
+
+    def test_the_uninstaller_acts_on_the_recorded_folder_alone(self):
+        """Started for a copy of the folder, it refuses with ABORTED and changes nothing, and so
+        it does with no install recorded; the recorded folder in any spelling it removes."""
+        self.assertEqual(self.install(), 0)
+        folder = self.uninstall_folder()
+        original = os.path.join(folder, 'Uninstall.exe')
+        backup = self.on_drive('C:\\backup')
+        shutil.copytree(folder, backup)
+        self.addCleanup(shutil.rmtree, backup, ignore_errors=True)
+        copy = os.path.join(backup, 'Uninstall.exe')
+        for program, arguments in ((copy, ['/S']), (original, ['/S', '_?=C:\\backup']),
+                                   (copy, ['/S', '_?=C:\\backup'])):
+            with self.subTest(program=program, arguments=arguments):
+                self.assertEqual(quiet('wine', program, *arguments), ABORTED)
+                self.assert_installed()
+                self.assertEqual(entries(folder), OWN_FILES)
+                self.assertEqual(entries(backup), OWN_FILES)
+        short = harness.wine_path(harness.wine_path(folder), '-s')
+        self.assertEqual(quiet('wine', copy, '/S', '_?=' + short.lower() + '\\'), 0)
+        self.assert_removed(folder)
+        self.assertEqual(entries(backup), OWN_FILES)
+        self.assertEqual(quiet('wine', copy, '/S'), ABORTED)
+        self.assertEqual(entries(backup), OWN_FILES)
+
+    def test_a_refused_folder_is_named_when_not_silent(self):
+        """Setup given a folder not its own, and the uninstaller of a copy, say why they refuse."""
+        self.assertEqual(self.answer_refusal('setup_refuses_the_folder', SETUP_TITLE,
+                                             harness.ARGS.installer, '/D=C:\\windows'), ABORTED)
+        self.assert_nothing_installed()
+        self.assertEqual(self.install(), 0)
+        backup = self.on_drive('C:\\backup')
+        shutil.copytree(self.uninstall_folder(), backup)
+        self.addCleanup(shutil.rmtree, backup, ignore_errors=True)
+        self.assertEqual(self.answer_refusal('uninstaller_refuses_the_folder', QUESTION_TITLE,
+                                             os.path.join(backup, 'Uninstall.exe')), ABORTED)
+        self.assert_installed()
+        self.assertEqual(entries(backup), OWN_FILES)
+
+    def answer_refusal(self, shot, title, *command):
+        """Runs the command, screenshots the message it shows, answers it; its exit code."""
+        refused = harness.WineProgram(*command)
+        try:
+            self.assertTrue(wait_until(lambda: harness.windows('#32770', title), 20,
+                                       interval=0.2), 'no message')
+            harness.screenshot(shot)
+            press('Return')
+            return refused.exit_code_within(20)
+        finally:
+            refused.close()
 
     def start_interactive_uninstall(self):
         """Starts the registered uninstall command as the list of programs does; the running
