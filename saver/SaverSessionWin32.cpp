@@ -58,15 +58,9 @@ void SaverSession::Start() {
         return;
     }
     startPictureCount = 1;
-    // Without a thread the stand-in stays, as for sources that all fail.
-    pictureDecode.Start(settings, folderRequest.snapshotTaken, folderRequest);
     if (!SetUpField()) {
-        pictureDecode.Stop();
         ReleaseStartPictures();
         return;
-    }
-    if (!pictureDecode.Pending()) {
-        KeepStartPictures();
     }
     // Threads share a frame's steps only as far as they need to keep up; the small preview pays
     // nothing for them and runs every frame on this one.
@@ -79,8 +73,12 @@ void SaverSession::Start() {
     SeedRebound();
     SeedFancy();
 
-    // The water waits a little for the picture, with the window's messages flowing meanwhile.
-    if (pictureDecode.Pending()) {
+    // The sources are worked out once this thread's own set-up is done; without a thread the
+    // stand-in stays, as for sources that all fail. The water waits a little for the picture,
+    // with the window's messages flowing meanwhile.
+    if (!pictureDecode.Start(settings, folderRequest.snapshotTaken, folderRequest)) {
+        KeepStartPictures();
+    } else {
         pictureWaitStart = GetTickCount();
         pictureTimerId = StartTimer(window, kPictureTimerId, kPictureTimerPeriodMs);
     }

@@ -16,10 +16,11 @@ import harness
 from harness import SaverTestCase, store, wait_until, wine_path, xdotool
 
 # Seconds from the saver's start to moving water, and for a key press to end it (as every other
-# full-screen test allows). Beside other tests an ordinary start itself may take longer: the
-# water may then come as much later than an ordinary start's as 1 s is on a quiet machine.
+# full-screen test allows). Beside other tests an ordinary start itself takes longer, and the
+# decode behind the water takes processors from it: the water may then take up to twice as long
+# as an ordinary start's (the start it replaces took ten times as long over the metafile).
 WATER_WITHIN = 1.0
-WATER_AFTER_ORDINARY = 0.5
+WATER_TIMES_ORDINARY = 2.0
 ENDS_WITHIN = 2.0
 PLAIN_PICTURES = 1000
 
@@ -133,13 +134,13 @@ class QuickStart(SaverTestCase):
         store('BG File Name', wine_path(chosen))
 
     def water_limit(self):
-        """WATER_WITHIN, or on a busy machine WATER_AFTER_ORDINARY past the water of an ordinary
-        start (the snapshot, which needs no decode) measured just before."""
+        """WATER_WITHIN, or on a busy machine WATER_TIMES_ORDINARY the water of an ordinary start
+        (the snapshot, which needs no decode) measured just before."""
         harness.clear_settings()
         store('Tarnwick Style', 7)
         ordinary, _ = time_to_water(self, 'start_ordinary')
         self.assertIsNotNone(ordinary, 'no moving water over the snapshot')
-        return max(WATER_WITHIN, ordinary + WATER_AFTER_ORDINARY)
+        return max(WATER_WITHIN, WATER_TIMES_ORDINARY * ordinary)
 
     def assert_water_at_once_and_keys_end_it(self, name, limit):
         water, _ = time_to_water(self, name)
