@@ -9,6 +9,7 @@
 #include "background/PictureOrientation.h"
 #include "background/Rgb565Section.h"
 #include "background/WicPicture.h"
+#include "raster/PaletteFrame.h"
 
 namespace {
 
@@ -112,6 +113,16 @@ bool LoadPictureStream(Surface& target, IStream* stream, const PictureBound& bou
 
 namespace {
 
+// Whether the screen works through a palette.
+bool PaletteScreen() {
+    HDC screen = GetDC(nullptr);
+    const bool palette = PaletteFrame::PaletteDevice(screen);
+    if (screen != nullptr) {
+        ReleaseDC(nullptr, screen);
+    }
+    return palette;
+}
+
 // Decodes the whole file held in the block, which it takes over (and frees) in every case.
 bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureBound bound) {
     // A photo's orientation comes from its own bytes: neither decoder turns the picture.
@@ -144,8 +155,12 @@ bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureB
     }
     // A large picture goes to the imaging component first: its scaler draws the reduced picture
     // from the decoded one, where the picture loader would first make a second whole copy at 32
-    // bits. (Without the component the loader still reads it.)
-    const bool loaded = LoadWithEitherDecoder(target, stream, bound, PictureHeaderIsLarge(header));
+    // bits. So does every picture on a palette display, where the loader keeps the picture in
+    // the display's format, the palette's few colours (a dark grey becomes blue and black), and
+    // the frame's dither could no longer give the picture's own colours. (Without the component
+    // the loader still reads it.)
+    const bool loaded = LoadWithEitherDecoder(target, stream, bound,
+                                              PictureHeaderIsLarge(header) || PaletteScreen());
     stream->Release();
     // Short of memory for the turn, the picture is still shown, as stored.
     if (loaded) {

@@ -21,13 +21,18 @@ struct DitherBitmapInfo {
 
 }  // namespace
 
+bool PaletteFrame::PaletteDevice(HDC deviceContext) {
+    return deviceContext != nullptr &&
+           (GetDeviceCaps(deviceContext, RASTERCAPS) & RC_PALETTE) != 0 &&
+           GetDeviceCaps(deviceContext, BITSPIXEL) * GetDeviceCaps(deviceContext, PLANES) <= 8;
+}
+
 bool PaletteFrame::PaletteDisplay(HWND window) {
     HDC windowDc = GetDC(window);
     if (windowDc == nullptr) {
         return false;
     }
-    const bool palette = (GetDeviceCaps(windowDc, RASTERCAPS) & RC_PALETTE) != 0 &&
-                         GetDeviceCaps(windowDc, BITSPIXEL) * GetDeviceCaps(windowDc, PLANES) <= 8;
+    const bool palette = PaletteDevice(windowDc);
     ReleaseDC(window, windowDc);
     return palette;
 }

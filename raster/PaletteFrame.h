@@ -18,6 +18,9 @@ class PaletteFrame {
     PaletteFrame(const PaletteFrame&) = delete;
     PaletteFrame& operator=(const PaletteFrame&) = delete;
 
+    // True when the device context's display works through a palette (8 bits a pixel or
+    // fewer); there a bitmap in the display's own format holds only the palette's colours.
+    static bool PaletteDevice(HDC deviceContext);
     // True when the window's display works through a palette; then makes the palette and the
     // section for frames of width x height, and false when they cannot be made.
     static bool PaletteDisplay(HWND window);

@@ -10,6 +10,7 @@
 #include "platform/SimdAttributes.h"
 #include "raster/ConversionLanes128.h"
 #include "water/SweepSpan.h"
+#include "water/WaterArithmetic.h"
 
 namespace water {
 namespace cells128 {
@@ -70,24 +71,64 @@ TARNWICK_SSE2_INLINE Slopes SlopesOf(const Neighbours& n, __m128i refraction) {
                   _mm_srai_epi16(dx, 1)};
 }
 
-// LightShade in each lane.
-TARNWICK_SSE2_INLINE __m128i LightShade(__m128i dy, __m128i dx) {
-    return _mm_subs_epi16(_mm_subs_epi16(_mm_setzero_si128(), dx), dy);
+// (DR -s UL) >> refraction of kCells cells from flat index q (see LightSlope): the cells up-left
+// and down-right of them along the flat buffer, where the first cell of row 1 and the last of
+// the last swept row find 0 beyond the buffer's ends.
+template <int kCells>
+TARNWICK_SSE2_INLINE __m128i LightDiagonal(const SweepSpan& span, std::int32_t q) {
+    const std::int16_t* const current = span.current;
+    const std::int32_t width = span.width;
+    const __m128i upLeft = q == width ? _mm_slli_si128(Load<kCells>(current + q - width), 2)
+                                      : Load<kCells>(current + q - width - 1);
+    const __m128i downRight = q + kCells + width == span.cellCount
+                                  ? _mm_srli_si128(Load<kCells>(current + q + width), 2)
+                                  : Load<kCells>(current + q + width + 1);
+    return _mm_sra_epi16(_mm_subs_epi16(downRight, upLeft),
+                         _mm_cvtsi32_si128(span.refractionCount));
 }
 
-// A channel's value gaining steps with saturation, clamped to 0 .. most.
-TARNWICK_SSE2_INLINE __m128i LitChannel(__m128i value, __m128i steps, __m128i most) {
-    return _mm_min_epi16(_mm_max_epi16(_mm_adds_epi16(value, steps), _mm_setzero_si128()), most);
+// LightShade of LightSlope in each of kCells lanes, looked up lane by lane.
+template <int kCells>
+TARNWICK_SSE2_INLINE __m128i LightShades(__m128i diagonal, __m128i dy, __m128i dx) {
+    const __m128i slope = _mm_subs_epi16(_mm_subs_epi16(diagonal, dx), dy);
+    const __m128i reach =
+        _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(slope, 1), _mm_set1_epi16(-kLightReach)),
+                      _mm_set1_epi16(kLightReach - 1));
+    const __m128i index = _mm_add_epi16(reach, _mm_set1_epi16(kLightReach));
+    // Each shade goes straight into its lane: a vector load of shades just stored one by one
+    // would wait for the stores to drain.
+    __m128i shades = _mm_setzero_si128();
+    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 0)], 0);
+    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 1)], 1);
+    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 2)], 2);
+    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 3)], 3);
+    if constexpr (kCells == 8) {
+        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 4)], 4);
+        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 5)], 5);
+        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 6)], 6);
+        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 7)], 7);
+    }
+    return shades;
+}
+
+// A channel's values moved toward target by amount 64ths of the way, rounded (see LitPixel).
+TARNWICK_SSE2_INLINE __m128i LitChannel(__m128i value, __m128i target, __m128i amount) {
+    const __m128i moved = _mm_mullo_epi16(_mm_sub_epi16(target, value), amount);
+    return _mm_add_epi16(value, _mm_srai_epi16(_mm_add_epi16(moved, _mm_set1_epi16(32)), 6));
 }
 
 // LitPixel in each lane: RGB565 pixels under their shades.
 TARNWICK_SSE2_INLINE __m128i Light(__m128i pixels, __m128i shade) {
-    const __m128i half = _mm_srai_epi16(_mm_sub_epi16(shade, _mm_srai_epi16(shade, 15)), 1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i amount = _mm_max_epi16(shade, _mm_sub_epi16(zero, shade));
+    const __m128i toWhite = _mm_cmpgt_epi16(shade, zero);
     const __m128i most5 = _mm_set1_epi16(0x1F);
     const __m128i most6 = _mm_set1_epi16(0x3F);
-    const __m128i red = LitChannel(_mm_srli_epi16(pixels, 11), half, most5);
-    const __m128i green = LitChannel(_mm_and_si128(_mm_srli_epi16(pixels, 5), most6), shade, most6);
-    const __m128i blue = LitChannel(_mm_and_si128(pixels, most5), half, most5);
+    const __m128i target5 = _mm_and_si128(toWhite, most5);
+    const __m128i red = LitChannel(_mm_srli_epi16(pixels, 11), target5, amount);
+    const __m128i green = LitChannel(_mm_and_si128(_mm_srli_epi16(pixels, 5), most6),
+                                     _mm_and_si128(toWhite, most6), amount);
+    const __m128i blue = LitChannel(_mm_and_si128(pixels, most5), target5, amount);
     return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
 }
 
@@ -182,7 +223,10 @@ template <int kCells, PassForm kForm, bool kLit>
 TARNWICK_SSE2_INLINE void Refract(const Slopes& slopes, std::int32_t q, const SweepSpan& span,
                                   std::uint8_t* output, SpanChanges& changes) {
     constexpr int kAllStill = kCells == 8 ? 0xFFFF : 0x00FF;
-    const __m128i moving = _mm_or_si128(slopes.dy, kLit ? slopes.dx : slopes.halfDx);
+    // Lit, a cell is still only where its slope toward the light is 0 as well.
+    const __m128i diagonal = kLit ? LightDiagonal<kCells>(span, q) : _mm_setzero_si128();
+    const __m128i moving =
+        _mm_or_si128(slopes.dy, kLit ? _mm_or_si128(slopes.dx, diagonal) : slopes.halfDx);
     const bool still =
         (_mm_movemask_epi8(_mm_cmpeq_epi16(moving, _mm_setzero_si128())) & kAllStill) == kAllStill;
     if (still) {
@@ -207,7 +251,8 @@ TARNWICK_SSE2_INLINE void Refract(const Slopes& slopes, std::int32_t q, const Sw
     if constexpr (kLit) {
         alignas(16) std::uint16_t pixels[8];
         FetchPixels<kCells, false>(span.background + q, offset, pixels);
-        const __m128i lit = Light(Load<kCells>(pixels), LightShade(slopes.dy, slopes.dx));
+        const __m128i lit =
+            Light(Load<kCells>(pixels), LightShades<kCells>(diagonal, slopes.dy, slopes.dx));
         if constexpr (kForm == PassForm::kXrgb) {
             changes.Add(StoreExpanded<kCells>(lit, output), q - span.first);
         } else {

@@ -50,8 +50,9 @@ std::int16_t NeighbourSum(std::int32_t k, std::int16_t up, std::int16_t down, st
 
 // The 32-bit form writes every refracted cell once, displaced or plain, and converts nothing:
 // the expanded background holds each pixel as the platform would show the RGB565 one. With
-// kLit each refracted cell shows its RGB565 pixel under the cell's shade (LitPixel), written
-// whether displaced or not, and the 32-bit form expands that pixel.
+// kLit each refracted cell shows its RGB565 pixel under the shade of its slope toward the light
+// (LitPixel, LightShade), written whether displaced or not, and the 32-bit form expands that
+// pixel.
 template <PassForm kForm, bool kLit>
 void Sweep(const WaterField& field, const WaterPass& pass) {
     constexpr std::int32_t kBytes = kForm == PassForm::kXrgb ? 4 : 2;
@@ -102,9 +103,14 @@ void Sweep(const WaterField& field, const WaterPass& pass) {
                 !(dy == 0 && (dx == 0 || dx == 1)) && source >= 0 && source < cellCount;
             const std::int64_t shown = displaced ? source : q;
             if constexpr (kLit) {
-                const std::uint16_t pixel = LitPixel(
-                    pass.background[shown],
-                    LightShade(static_cast<std::int16_t>(dy), static_cast<std::int16_t>(dx)));
+                const std::int16_t upLeft = q - width - 1 < 0 ? 0 : current[q - width - 1];
+                const std::int16_t downRight =
+                    q + width + 1 >= cellCount ? 0 : current[q + width + 1];
+                const std::int16_t diagonal = ShiftRight(SubSat(downRight, upLeft), refraction);
+                const std::uint16_t pixel =
+                    LitPixel(pass.background[shown],
+                             LightShade(LightSlope(diagonal, static_cast<std::int16_t>(dy),
+                                                   static_cast<std::int16_t>(dx))));
                 if constexpr (kForm == PassForm::kXrgb) {
                     PutXrgb(output + outOffset + 4 * k, XrgbFromRgb565(pixel),
                             pass.rowChanges[row - pass.y0], OutputColumn(pass, column + k));

@@ -18,9 +18,12 @@ WIDTH, HEIGHT = 1366, 768
 PICTURE_WIDTH, PICTURE_HEIGHT = 683, 384
 # The areas whose mean colour is compared: a grid of squares over the whole screen.
 AREA = 64
-# The most a channel of an area's mean may differ from the picture's.
+# The most a channel of an area's mean may differ from the picture's, with noise and without.
 MOST_MEAN_ERROR = 24
-UNIT_TESTS = 'PaletteFrame.*:ScreenSaverProcTest.*Palette*'
+MOST_GREY_ERROR = 4
+# The presenter's palette cases, and a picture file's pattern decoded exactly (on a palette
+# display too, where the picture loader alone would keep only the palette's colours).
+UNIT_TESTS = 'PaletteFrame.*:ScreenSaverProcTest.*Palette*:PictureFile.BmpLoadsUprightAtItsOwnSize'
 
 
 def noisy_word(colour, noise, seed):
@@ -32,6 +35,26 @@ def noisy_word(colour, noise, seed):
                             for value in colour)
         return (red >> 3) << 11 | (green >> 2) << 5 | blue >> 3
     return word_at
+
+
+def grey_ramp_word(column, row):
+    """A picture of flat greys, each one area of the screen (the picture is stretched twice
+    over), rising by about 1 from area to area over 0 to 255."""
+    across, down = WIDTH // AREA, HEIGHT // AREA
+    grey = min(255, ((row * 2) // AREA * across + (column * 2) // AREA) * 255 // (across * down - 1))
+    return (grey >> 3) << 11 | (grey >> 2) << 5 | grey >> 3
+
+
+def area_means(shot):
+    """Each AREA x AREA square of the screen: its corner and the mean of each channel."""
+    for top in range(0, HEIGHT - AREA + 1, AREA):
+        for left in range(0, WIDTH - AREA + 1, AREA):
+            sums = [0, 0, 0]
+            for y in range(top, top + AREA):
+                row = shot[3 * (y * WIDTH + left):3 * (y * WIDTH + left + AREA)]
+                for channel in range(3):
+                    sums[channel] += sum(row[channel::3])
+            yield left, top, [total / (AREA * AREA) for total in sums]
 
 
 class PaletteDisplayTests(SaverTestCase):
@@ -61,34 +84,42 @@ class PaletteDisplayTests(SaverTestCase):
         super().tearDown()
         harness.clear_settings()
 
+    def show(self, name, word_at):
+        """The saver's screen over a picture of RGB565 words word_at(column, row), as RGB triples;
+        the saver then quits on a mouse move."""
+        picture = os.path.join(self.folder, name + '.bmp')
+        harness.write_bmp(picture, PICTURE_WIDTH, PICTURE_HEIGHT, word_at)
+        harness.use_picture(picture)
+        saver = self.start('/s')
+        self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2), 'no saver window')
+        time.sleep(1.5)
+        shot = harness.screen_pixels('palette_' + name)
+        self.assertEqual(len(shot), WIDTH * HEIGHT * 3)
+        xdotool('mousemove_relative', '--', '50', '0')
+        self.assertEqual(saver.exit_code_within(3), 0)
+        return shot
+
     def test_every_area_keeps_the_mean_colour_of_the_picture(self):
         for name, colour in (('dark_red', (192, 48, 48)), ('dark_blue', (48, 48, 192))):
             with self.subTest(name):
-                picture = os.path.join(self.folder, name + '.bmp')
-                harness.write_bmp(picture, PICTURE_WIDTH, PICTURE_HEIGHT,
-                                  noisy_word(colour, 30, name))
-                harness.use_picture(picture)
-                saver = self.start('/s')
-                self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2),
-                                'no saver window')
-                time.sleep(1.5)
-                shot = harness.screen_pixels('palette_' + name)
-                self.assertEqual(len(shot), WIDTH * HEIGHT * 3)
-                worst = 0
-                for top in range(0, HEIGHT - AREA + 1, AREA):
-                    for left in range(0, WIDTH - AREA + 1, AREA):
-                        sums = [0, 0, 0]
-                        for y in range(top, top + AREA):
-                            row = shot[3 * (y * WIDTH + left):3 * (y * WIDTH + left + AREA)]
-                            for channel in range(3):
-                                sums[channel] += sum(row[channel::3])
-                        for channel in range(3):
-                            error = abs(sums[channel] / (AREA * AREA) - colour[channel])
-                            worst = max(worst, error)
+                shot = self.show(name, noisy_word(colour, 30, name))
+                worst = max(abs(mean - wanted)
+                            for _, _, means in area_means(shot)
+                            for mean, wanted in zip(means, colour))
                 self.assertLessEqual(worst, MOST_MEAN_ERROR,
                                      'an area of %s is off by %.1f a channel' % (name, worst))
-                xdotool('mousemove_relative', '--', '50', '0')
-                self.assertEqual(saver.exit_code_within(3), 0)
+
+    def test_every_area_of_a_grey_ramp_shows_its_grey(self):
+        # Each area one grey of a ramp over all 256, in the channels a 24-bit display shows.
+        shot = self.show('grey_ramp', grey_ramp_word)
+        worst, where = 0, None
+        for left, top, means in area_means(shot):
+            wanted = harness.expand(grey_ramp_word((left + AREA // 2) // 2, (top + AREA // 2) // 2))
+            for mean, channel in zip(means, wanted):
+                if abs(mean - channel) > worst:
+                    worst, where = abs(mean - channel), (left, top, means, wanted)
+        self.assertLessEqual(worst, MOST_GREY_ERROR,
+                             'the area at %d,%d shows %s for %s' % where if where else '')
 
     def test_palette_unit_tests_hold_on_a_palette_display(self):
         run = harness.run_wine(harness.ARGS.unit_tests, '--gtest_filter=' + UNIT_TESTS,
@@ -98,6 +129,7 @@ class PaletteDisplayTests(SaverTestCase):
         # Run, not skipped as on any other display.
         self.assertIn('[       OK ] PaletteFrame.APaletteDisplayShowsTheFrameDitheredThroughThe'
                       'Palette', output)
+        self.assertIn('[       OK ] PictureFile.BmpLoadsUprightAtItsOwnSize', output)
 
 
 if __name__ == '__main__':

@@ -69,7 +69,7 @@ class Water(SaverTestCase):
             self.assertGreater(harness.same_fraction(shot, plain), 0.5,
                                'frame %d no longer shows the picture' % i)
 
-    def test_light_on_the_water_shows_highlights_and_shade_over_a_grey_picture(self):
+    def test_light_on_the_water_shows_highlights_and_soft_shade_over_a_grey_picture(self):
         # Refraction alone moves grey over grey: every frame shows the picture's two greys (a
         # picture of one colour would be passed over for another source). Lit, the slopes show.
         greys = (0x8410, 0x8430)
@@ -92,6 +92,9 @@ class Water(SaverTestCase):
             shown = levels(shot)
             self.assertTrue(any(value > high for value in shown), 'no highlight in %d' % index)
             self.assertTrue(any(value < low for value in shown), 'no shade in %d' % index)
+            # Soft light: no slope, not even a wake's, turns the grey black or white.
+            self.assertTrue(all(0 < value < 3 * 255 for value in shown),
+                            'black or white in %d' % index)
 
 
 if __name__ == '__main__':

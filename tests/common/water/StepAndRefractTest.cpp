@@ -1,6 +1,7 @@
 // The pass's rules on small hand-made fields, for every kernel this CPU runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -57,27 +58,49 @@ TEST_P(StepAndRefract, FlatWaterStaysFlatAndShowsThePlainBackground) {
     }
 }
 
-TEST(LightOnWater, GreenGainsTheShadeRedAndBlueHalfOfItEachClampedToItsRange) {
+TEST(LightOnWater, AShadeMovesEachChannelTowardWhiteOrBlackByItsShareRounded) {
     struct Case {
         std::uint16_t pixel;
         std::int16_t shade;
         std::uint16_t lit;
     };
-    // 0x8410 is red 16, green 32, blue 16.
+    // 0x8410 is red 16, green 32, blue 16; 0x0800 red 1 alone.
     for (const Case& c :
-         {Case{0x8410, 0, 0x8410}, Case{0x8410, 5, 0x94B2}, Case{0x8410, -5, 0x736E},
-          Case{0x8410, -1, 0x83F0}, Case{0x8410, 1, 0x8430}, Case{0x8410, 40, 0xFFFF},
-          Case{0x8410, -40, 0x0000}, Case{0xFFFF, 32767, 0xFFFF}, Case{0x0000, -32768, 0x0000},
-          Case{0x001F, 2, 0x085F}, Case{0xF800, -3, 0xF000}}) {
+         {Case{0x8410, 0, 0x8410}, Case{0x8410, 32, 0xC618}, Case{0x8410, -16, 0x630C},
+          Case{0x8410, 64, 0xFFFF}, Case{0x8410, -64, 0x0000}, Case{0xFFFF, 48, 0xFFFF},
+          Case{0x0000, -18, 0x0000}, Case{0x0800, -32, 0x0800}, Case{0x0800, -33, 0x0000},
+          Case{0x001F, 1, 0x003F}, Case{0x001F, 2, 0x085F}}) {
         EXPECT_EQ(water::LitPixel(c.pixel, c.shade), c.lit)
             << std::hex << c.pixel << " shade " << std::dec << c.shade;
     }
-    // Light from the upper left: water rising to the right or downwards faces it.
-    EXPECT_GT(water::LightShade(0, -3), 0);
-    EXPECT_GT(water::LightShade(-3, 0), 0);
-    EXPECT_LT(water::LightShade(2, 1), 0);
-    EXPECT_EQ(water::LightShade(0, 0), 0);
-    EXPECT_EQ(water::LightShade(-32768, -32768), 32767);
+}
+
+TEST(LightOnWater, TheShadeRisesWithTheSlopeTowardTheLightAndLevelsOut) {
+    // Light from the upper left: water rising to the right, downwards or down the diagonal
+    // faces it; the diagonal weighs as much as the other two together.
+    EXPECT_GT(water::LightSlope(0, 0, -3), 0);
+    EXPECT_GT(water::LightSlope(0, -3, 0), 0);
+    EXPECT_GT(water::LightSlope(3, 0, 0), 0);
+    EXPECT_EQ(water::LightSlope(2, 1, 1), 0);
+    EXPECT_EQ(water::LightSlope(0, 0, 0), 0);
+    EXPECT_EQ(water::LightSlope(-32768, 32767, 32767), -32768);
+    // Soft on both sides of flat water; a highlight that gives way again on the steepest
+    // slopes, which like the deepest shadow stay far from white and black.
+    EXPECT_EQ(water::LightShade(0), 0);
+    EXPECT_LE(water::LightShade(2), 2);
+    EXPECT_GE(water::LightShade(-2), -2);
+    EXPECT_EQ(water::LightShade(-32768), water::LightShade(-2 * water::kLightReach));
+    EXPECT_EQ(water::LightShade(32767), water::LightShade(2 * water::kLightReach - 1));
+    std::int16_t highlight = 0;
+    for (std::int16_t slope = 1; slope < 2 * water::kLightReach; ++slope) {
+        EXPECT_GE(water::LightShade(slope), 0) << slope;
+        EXPECT_LE(water::LightShade(-slope), water::LightShade(1 - slope)) << -slope;
+        highlight = std::max(highlight, water::LightShade(slope));
+    }
+    EXPECT_LE(highlight, 48);
+    EXPECT_GE(highlight, 3 * water::LightShade(32767));
+    EXPECT_GE(water::LightShade(-32768), -24);
+    EXPECT_GE(highlight, -2 * water::LightShade(-32768));
 }
 
 // On a mid-grey picture the refraction alone shows nothing; lit, the sides of a bump facing the
@@ -100,14 +123,20 @@ TEST_P(StepAndRefract, LightShowsHighlightsAndShadeWhereRefractionAloneShowsNoth
         ASSERT_TRUE(water32.field.StepAndRefractXrgbWith(
             Kernel(), background.data(), 0, 0, 64, 64,
             XrgbTarget{expanded.data(), output32.XrgbPixels(), 0, 0, 256, notes.data()}));
-        // The cells left of and above the bump face the light; right of and below it, not.
+        // The cells left of, above and up-left of the bump face the light and take the
+        // brightest shade; right of, below and down-right of it, the darkest.
         struct Expected {
             std::int32_t column, row;
             std::uint16_t pixel;
         };
+        const std::uint16_t kLitGrey = water::LitPixel(kGrey, water::LightShade(96));
+        const std::uint16_t kDarkGrey = water::LitPixel(kGrey, water::LightShade(-96));
+        ASSERT_GT(kLitGrey & 0x7E0, kGrey & 0x7E0);
+        ASSERT_LT(kDarkGrey & 0x7E0, kGrey & 0x7E0);
         for (const Expected& e :
-             {Expected{19, 20, 0xFFFF}, Expected{20, 19, 0xFFFF}, Expected{21, 20, 0x0000},
-              Expected{20, 21, 0x0000}, Expected{20, 20, kGrey}, Expected{40, 40, kGrey}}) {
+             {Expected{19, 20, kLitGrey}, Expected{20, 19, kLitGrey}, Expected{19, 19, kLitGrey},
+              Expected{21, 20, kDarkGrey}, Expected{20, 21, kDarkGrey}, Expected{21, 21, kDarkGrey},
+              Expected{21, 19, kGrey}, Expected{20, 20, kGrey}, Expected{40, 40, kGrey}}) {
             const std::uint16_t shown = lit ? e.pixel : kGrey;
             EXPECT_EQ(output.Pixel(e.column, e.row), shown) << e.column << ", " << e.row;
             std::uint32_t shown32 = 0;

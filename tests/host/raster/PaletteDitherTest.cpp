@@ -84,6 +84,42 @@ TEST(PaletteDither, EveryAreaKeepsTheMeanColourOfTheFrame) {
     }
 }
 
+TEST(PaletteDither, EveryAreaOfAGreyRampShowsItsGrey) {
+    // All 256 greys, each flat over one 16 x 16 area of a 256 x 256 frame.
+    constexpr std::int32_t kArea = 16;
+    constexpr std::int32_t kSize = 16 * kArea;
+    Surface frame;
+    ASSERT_TRUE(frame.Create(kSize, kSize));
+    for (std::int32_t row = 0; row < kSize; ++row) {
+        for (std::int32_t column = 0; column < kSize; ++column) {
+            const int grey = row / kArea * 16 + column / kArea;
+            frame.Row(row)[column] = Word(grey, grey, grey);
+        }
+    }
+    std::vector<std::uint8_t> indices(kSize * kSize);
+    DitherFrame(frame, indices.data(), kSize, kSize, kSize);
+    for (int grey = 0; grey < 256; ++grey) {
+        const std::int32_t top = grey / 16 * kArea;
+        const std::int32_t left = grey % 16 * kArea;
+        double shown[3] = {0, 0, 0};
+        for (std::int32_t row = top; row < top + kArea; ++row) {
+            for (std::int32_t column = left; column < left + kArea; ++column) {
+                const DitherColour colour =
+                    DitherPaletteColour(indices[static_cast<std::size_t>(row * kSize + column)]);
+                shown[0] += colour.red;
+                shown[1] += colour.green;
+                shown[2] += colour.blue;
+            }
+        }
+        double wanted[3];
+        Channels(Word(grey, grey, grey), wanted);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(shown[c] / (kArea * kArea), wanted[c], 2.0)
+                << "grey " << grey << " channel " << c;
+        }
+    }
+}
+
 TEST(PaletteDither, ThePaletteColoursThemselvesAreShownExactly) {
     Surface frame;
     ASSERT_TRUE(frame.Create(16, 8));
