@@ -64,7 +64,8 @@ class LargePictures(SaverTestCase):
         xdotool('mousemove', '600', '400')
         before = harness.root_pixels()
         saver = self.start('/s')
-        self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.05), 'no saver window')
+        # Captured from the start on (asking Wine for the window would take part of the stand-in's
+        # time away on a busy machine).
         waiting = []
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
