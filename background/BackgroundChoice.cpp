@@ -25,21 +25,18 @@ bool ObtainFrom(BackgroundSource source, const SaverSettings& stored,
     bool obtained = false;
     switch (source) {
         case BackgroundSource::DesktopSnapshot:
+            if (request.snapshotTaken) {
+                pictures.isSnapshot = true;
+                return true;
+            }
             obtained = CaptureDesktop(picture);
             break;
         case BackgroundSource::WallpaperPicture:
-        case BackgroundSource::StoredPicture: {
-            const SaverSettings& file =
-                source == BackgroundSource::WallpaperPicture ? wallpaper : stored;
-            if (request.deferLarge && PictureFileIsLarge(file)) {
-                pictures.deferred = LoadBuiltInPicture(picture);
-                pictures.deferredFile = file;
-                obtained = pictures.deferred;
-            } else {
-                obtained = LoadPictureFile(picture, file, request.bound);
-            }
+        case BackgroundSource::StoredPicture:
+            obtained = LoadPictureFile(
+                picture, source == BackgroundSource::WallpaperPicture ? wallpaper : stored,
+                request.bound);
             break;
-        }
         case BackgroundSource::BuiltInPicture:
             obtained = LoadBuiltInPicture(picture);
             break;

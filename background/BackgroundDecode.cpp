@@ -1,25 +1,28 @@
-// The decode thread touches only its job: the file's name and bound it was given and the picture
+// The decode thread touches only its job: the settings and request it was given and the pictures
 // it makes.
 #include "background/BackgroundDecode.h"
 
 #include <windows.h>
 
+#include <cstring>
 #include <new>
 
 #include "background/BackgroundSources.h"
-#include "background/FitBackground.h"
-#include "background/SourceOrder.h"
 
 struct BackgroundDecodeJob {
-    SaverSettings file;
-    PictureBound bound;
-    Surface picture;
+    SaverSettings settings;
+    bool ownDesktop = false;
+    FolderRequest request;
+    BackgroundPictures pictures;
     bool obtained = false;
     volatile LONG finished = 0;
     volatile LONG holders = 2;
 };
 
 namespace {
+
+// Threads started and not yet at their end.
+volatile LONG runningDecodes = 0;
 
 // The session and the thread each let go of the job once; the last frees it.
 void Drop(BackgroundDecodeJob* job) {
@@ -30,63 +33,70 @@ void Drop(BackgroundDecodeJob* job) {
 
 DWORD WINAPI RunDecode(void* parameter) {
     auto* job = static_cast<BackgroundDecodeJob*>(parameter);
-    job->obtained =
-        LoadPictureFile(job->picture, job->file, job->bound) && !IsSingleColour(job->picture);
-    if (job->obtained) {
-        // Short of memory for the smaller copy, the picture as decoded.
-        ShrinkPicture(job->picture, job->bound.width, job->bound.height);
-    } else {
-        job->picture.Release();
-    }
+    job->obtained = ObtainBackgrounds(job->settings, job->ownDesktop, job->request, job->pictures);
     InterlockedExchange(&job->finished, 1);
     Drop(job);
+    InterlockedDecrement(&runningDecodes);
     return 0;
 }
 
 }  // namespace
 
-bool BackgroundDecode::Start(const SaverSettings& file, const PictureBound& bound) {
+bool BackgroundDecode::Start(const SaverSettings& settings, bool ownDesktop,
+                             const FolderRequest& request) {
     Stop();
     auto* job = new (std::nothrow) BackgroundDecodeJob;
     if (job == nullptr) {
         return false;
     }
-    job->file = file;
-    job->bound = bound;
+    job->settings = settings;
+    job->ownDesktop = ownDesktop;
+    job->request = request;
+    InterlockedIncrement(&runningDecodes);
+    // Never waited for: the job tells when it is done. Below the window's thread, so that the
+    // water and the input never wait on it for a processor.
     DWORD threadId = 0;
-    thread_ = CreateThread(nullptr, 0, &RunDecode, job, 0, &threadId);
-    if (thread_ == nullptr) {
+    HANDLE thread = CreateThread(nullptr, 0, &RunDecode, job, CREATE_SUSPENDED, &threadId);
+    if (thread == nullptr) {
+        InterlockedDecrement(&runningDecodes);
         delete job;
         return false;
     }
+    SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
+    ResumeThread(thread);
+    CloseHandle(thread);
     job_ = job;
     return true;
 }
 
-bool BackgroundDecode::TakeFinished(Surface& picture) {
+bool BackgroundDecode::TakeFinished(BackgroundPictures& pictures) {
     if (job_ == nullptr || InterlockedCompareExchange(&job_->finished, 0, 0) == 0) {
         return false;
     }
+    pictures.Release();
     const bool obtained = job_->obtained;
     if (obtained) {
-        picture.TakeOver(job_->picture);
+        BackgroundPictures& found = job_->pictures;
+        for (std::int32_t i = 0; i < found.count; ++i) {
+            pictures.pictures[i].TakeOver(found.pictures[i]);
+        }
+        pictures.count = found.count;
+        pictures.isSnapshot = found.isSnapshot;
+        pictures.fromFolder = found.fromFolder;
+        std::memcpy(pictures.lastFolderPicture, found.lastFolderPicture,
+                    sizeof(pictures.lastFolderPicture));
     }
-    End(INFINITE);
+    Stop();
     return obtained;
 }
 
 void BackgroundDecode::Stop() {
-    End(kStopWaitMs);
-}
-
-void BackgroundDecode::End(std::uint32_t waitMs) {
-    if (thread_ != nullptr) {
-        WaitForSingleObject(thread_, waitMs);
-        CloseHandle(thread_);
-        thread_ = nullptr;
-    }
     if (job_ != nullptr) {
         Drop(job_);
         job_ = nullptr;
     }
+}
+
+bool BackgroundDecode::AnyRunning() {
+    return InterlockedCompareExchange(&runningDecodes, 0, 0) != 0;
 }

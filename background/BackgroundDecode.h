@@ -1,14 +1,17 @@
-// A large picture file decoded on a thread of its own, so that the water starts at once over a
-// stand-in and takes the picture up once it is ready.
+// The background's sources worked out on a thread of their own (the wallpaper's path, a folder's
+// search, the decoding and rendering of a picture file), so that the saver window's thread never
+// waits on them: the water starts at once over a stand-in and takes the pictures up once they
+// are ready.
 #pragma once
 
 #include <cstdint>
 
-#include "background/PictureHeader.h"
-#include "raster/Surface.h"
 #include "settings/SaverSettings.h"
 
-// What the decode thread owns with the session: the file, the bound and the picture it makes.
+struct BackgroundPictures;
+struct FolderRequest;
+
+// What the thread owns with the session: the settings, the request and the pictures it makes.
 struct BackgroundDecodeJob;
 
 class BackgroundDecode {
@@ -20,30 +23,25 @@ class BackgroundDecode {
     // A decode was started and has not yet been taken.
     bool Pending() const { return job_ != nullptr; }
 
-    // How long Stop waits for a decode still running (one is bounded by the pixel cap).
-    static constexpr std::uint32_t kStopWaitMs = 10000;
-
 #ifdef _WIN32
     ~BackgroundDecode() {
         Stop();
     }
-    // Starts decoding the record's picture file as LoadPictureFile does at the bound, then
-    // shrinks it to the bound as the run keeps it. False when no thread could be made.
-    bool Start(const SaverSettings& file, const PictureBound& bound);
-    // Once the decode has ended: true with the picture taken over when it gave one the water
-    // shows on (more than one colour), false with the picture untouched otherwise; either way
-    // the decode is over and Pending() false. While it runs (or with none): false, untouched.
-    bool TakeFinished(Surface& picture);
-    // Ends the decode: waits for it up to kStopWaitMs; past that the thread is left to finish
-    // alone and free what it made.
+    // Starts obtaining the backgrounds as ObtainBackgrounds does, with these settings and
+    // request, on the user's own desktop or not. False when no thread could be made.
+    bool Start(const SaverSettings& settings, bool ownDesktop, const FolderRequest& request);
+    // Once the decode has ended: true with its pictures taken over when it gave any (or the
+    // snapshot at hand, count 0), false with pictures empty otherwise; either way the decode is
+    // over and Pending() false. While it runs (or with none): false, pictures untouched.
+    bool TakeFinished(BackgroundPictures& pictures);
+    // Lets the decode go without waiting for it: the thread finishes alone and frees what it
+    // made, unless the process ends first.
     void Stop();
 
-  private:
-    void End(std::uint32_t waitMs);
+    // A decode's thread still runs in this process (one let go by Stop, say).
+    static bool AnyRunning();
 
-    void* thread_ = nullptr;
-#else
-  private:
 #endif
+  private:
     BackgroundDecodeJob* job_ = nullptr;
 };

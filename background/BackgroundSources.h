@@ -67,36 +67,39 @@ bool LoadBuiltInPicture(Surface& target);
 struct FolderRequest {
     // How many pictures: one for each monitor that shows a picture of its own.
     std::int32_t wanted = 1;
-    // A full-screen start moves on past the picture shown last; the preview shows that one.
+    // A full-screen start moves on past the picture shown last, and remembers where it got to
+    // in "Last Folder Picture"; the preview shows that one and remembers nothing.
     bool moveOn = false;
     // The most of a large picture the run can use (LoadPictureFile), for every source's file.
-    PictureBound bound;  // A large picture file (PictureFileIsLarge) of the wallpaper or the stored
-                         // picture is not
-    // decoded: the built-in picture stands in for it and the file is named in the pictures, for
-    // a decode behind the water (BackgroundDecode).
-    bool deferLarge = false;
+    PictureBound bound;
+    // The start took the snapshot already (it stands in while the others are tried): the
+    // snapshot's turn answers with it, leaving the pictures empty with isSnapshot set, for a
+    // snapshot taken later would see the saver's own window.
+    bool snapshotTaken = false;
 };
 
 // The pictures of a start, each at its own size: one, or in folder mode up to one per monitor.
 struct BackgroundPictures {
     Surface pictures[kMostFolderPictures];
     std::int32_t count = 0;
-    // The desktop snapshot gave it (it already holds every monitor in place).
+    // The desktop snapshot gave it (it already holds every monitor in place); with
+    // FolderRequest::snapshotTaken, the snapshot the start holds, and count 0.
     bool isSnapshot = false;
-    // The folder gave them: the name within the folder of the last one, for the folder's memory.
+    // The folder gave them: the name within the folder of the last one it tried, for the
+    // folder's memory.
     bool fromFolder = false;
     wchar_t lastFolderPicture[kPictureFileBytes] = {};
-    // The built-in picture stands in for the large picture file that deferredFile names.
-    bool deferred = false;
-    SaverSettings deferredFile;
 
     void Release();
 };
 
 // The pictures of the folder of the record's picture file, in name order, from where its memory
 // ("Last Folder Picture") or the chosen picture says (FirstFolderPicture) and wrapping round: up
-// to request.wanted of them, skipping each file that fails or shows one colour. False, with none
-// kept, when the folder gives no picture.
+// to request.wanted of them, skipping each file that fails or shows one colour. A start tries no
+// more than kMostSkippedFolderPictures files that fail and starts none after
+// kFolderSearchMs; moving on, it stores how far it got every kSkipsBetweenMemories files and
+// when it gives up, so that the next start goes on from there. False, with none kept, when the
+// folder gives no picture within those bounds.
 bool LoadFolderPictures(const SaverSettings& settings, const FolderRequest& request,
                         BackgroundPictures& pictures);
 

@@ -3,6 +3,7 @@
 // from by FolderPictures, each file read as a single picture file is.
 #include <cstring>
 #include <cwchar>
+#include <new>
 
 #include "background/BackgroundSources.h"
 #include "background/FolderPictures.h"
@@ -106,20 +107,79 @@ bool ListFolder(const wchar_t* folder, FolderNames& names) {
     return true;
 }
 
+// The longest path the wide file functions take in the long form ("\\?\" and a full path).
+constexpr std::size_t kLongestPath = 32767;
+
+// The file of that name in the folder by its long form, for a path longer than the usual form
+// holds (a long name in a deep folder); the NT family alone has it. The form takes the path
+// as it is, so the folder is made full first (its separators and "." and ".." resolved).
+bool LoadLongPathFile(const wchar_t* folder, const wchar_t* fileName, const PictureBound& bound,
+                      Surface& picture) {
+    if (!UsesWidePictureFile() || folder[0] == L'\0') {
+        return false;
+    }
+    wchar_t* const path = new (std::nothrow) wchar_t[kLongestPath + 1];
+    if (path == nullptr) {
+        return false;
+    }
+    constexpr wchar_t kLongForm[] = L"\\\\?\\";
+    constexpr std::size_t kLongFormLength = 4;
+    std::size_t length = 0;
+    if (std::wcsncmp(folder, kLongForm, kLongFormLength) == 0) {
+        std::wcscpy(path, folder);
+        length = std::wcslen(path);
+    } else {
+        std::wcscpy(path, kLongForm);
+        const DWORD room = static_cast<DWORD>(kLongestPath - kLongFormLength);
+        const DWORD full = GetFullPathNameW(folder, room, path + kLongFormLength, nullptr);
+        length = full > 0 && full < room ? kLongFormLength + full : 0;
+        // A share's path (\\server\share\...) takes the form's own spelling: \\?\UNC\server\...
+        if (length > 0 && path[kLongFormLength] == L'\\' && path[kLongFormLength + 1] == L'\\') {
+            constexpr wchar_t kShareForm[] = L"UNC";
+            if (length + 2 > kLongestPath) {
+                length = 0;
+            } else {
+                std::wmemmove(path + kLongFormLength + 3, path + kLongFormLength + 1,
+                              length - kLongFormLength);
+                std::wmemcpy(path + kLongFormLength, kShareForm, 3);
+                length += 2;
+            }
+        }
+    }
+    const std::size_t nameLength = std::wcslen(fileName);
+    bool loaded = false;
+    if (length > 0 && length + nameLength <= kLongestPath) {
+        std::wcscpy(path + length, fileName);
+        loaded = LoadPictureFile(picture, path, bound);
+    }
+    delete[] path;
+    return loaded;
+}
+
 // The folder's file of that name, read as the record's picture file would be.
 bool LoadFolderFile(const wchar_t* folder, const char16_t* name, const PictureBound& bound,
                     Surface& picture) {
     wchar_t fileName[kPictureFileBytes] = {};
     FromName(name, fileName);
+    bool loaded = false;
     if (std::wcslen(folder) + std::wcslen(fileName) > kPictureFileBytes - 1) {
-        return false;
+        loaded = LoadLongPathFile(folder, fileName, bound, picture);
+    } else {
+        wchar_t path[kPictureFileBytes] = {};
+        std::wcscpy(path, folder);
+        std::wcscat(path, fileName);
+        SaverSettings file;
+        loaded = file.SetPictureFile(path) && LoadPictureFile(picture, file, bound);
     }
-    wchar_t path[kPictureFileBytes] = {};
-    std::wcscpy(path, folder);
-    std::wcscat(path, fileName);
-    SaverSettings file;
-    return file.SetPictureFile(path) && LoadPictureFile(picture, file, bound) &&
-           !IsSingleColour(picture);
+    return loaded && !IsSingleColour(picture);
+}
+
+// Stores the name as the folder's memory, for the next start to move on from.
+void RememberFolderPicture(const SaverSettings& settings, const wchar_t* name) {
+    SaverSettings memory = settings;
+    if (memory.SetLastFolderPicture(name)) {
+        memory.SaveLastFolderPicture();
+    }
 }
 
 }  // namespace
@@ -132,7 +192,6 @@ void BackgroundPictures::Release() {
     isSnapshot = false;
     fromFolder = false;
     std::memset(lastFolderPicture, 0, sizeof(lastFolderPicture));
-    deferred = false;
 }
 
 bool LoadFolderPictures(const SaverSettings& settings, const FolderRequest& request,
@@ -161,15 +220,28 @@ bool LoadFolderPictures(const SaverSettings& settings, const FolderRequest& requ
             ? 1
             : (request.wanted > kMostFolderPictures ? kMostFolderPictures : request.wanted);
     // Each name at most once: a folder of fewer pictures than monitors shows them again in turn.
-    for (std::int32_t tried = 0; tried < names.Count() && pictures.count < wanted; ++tried) {
+    const DWORD began = GetTickCount();
+    std::int32_t skipped = 0;
+    for (std::int32_t tried = 0; tried < names.Count() && pictures.count < wanted &&
+                                 skipped < kMostSkippedFolderPictures &&
+                                 (tried == 0 || GetTickCount() - began < kFolderSearchMs);
+         ++tried) {
         const char16_t* name = names.Name((first + tried) % names.Count());
+        FromName(name, pictures.lastFolderPicture);
         Surface& picture = pictures.pictures[pictures.count];
         if (LoadFolderFile(folder, name, request.bound, picture)) {
             ++pictures.count;
-            FromName(name, pictures.lastFolderPicture);
-        } else {
-            picture.Release();
+            continue;
         }
+        picture.Release();
+        ++skipped;
+        if (request.moveOn && skipped % kSkipsBetweenMemories == 0) {
+            RememberFolderPicture(settings, pictures.lastFolderPicture);
+        }
+    }
+    // Given up short of a picture, the next start goes on after the last file tried.
+    if (request.moveOn && pictures.count == 0 && pictures.lastFolderPicture[0] != L'\0') {
+        RememberFolderPicture(settings, pictures.lastFolderPicture);
     }
     pictures.fromFolder = pictures.count > 0;
     return pictures.count > 0;

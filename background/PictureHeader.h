@@ -12,8 +12,8 @@
 // photo). The platform's decoders hold the whole picture at 4 bytes a pixel while it decodes,
 // 512 MB at this size, which a 32-bit process can still find.
 constexpr std::int64_t kMostPicturePixels = std::int64_t{1} << 27;
-// Up to this many pixels (4096 x 4096) a picture is decoded at its own size, as it always was;
-// a larger one is decoded straight to the size the saver can use of it.
+// Up to this many pixels (4096 x 4096) a picture is decoded at its own size, and fitted from all
+// its pixels; a larger one is decoded straight to the size the saver can use of it.
 constexpr std::int64_t kMostFullSizePixels = std::int64_t{1} << 24;
 // A metafile of more records than this takes as long to play as a large picture takes to decode
 // (about half a second on Wine), so it is treated as one.
@@ -120,7 +120,7 @@ struct PictureBound {
 };
 
 // The size a picture of width x height is decoded to: its own up to kMostFullSizePixels, so
-// every such picture is fitted from all its pixels as before; beyond that each side is cut to
+// every such picture is fitted from all its pixels; beyond that each side is cut to
 // the bound (the aspect ratio may change: the fit stretches to the field anyway). Sides of 0 or
 // less stay as they are.
 void DecodedPictureSize(std::int32_t width, std::int32_t height, const PictureBound& bound,

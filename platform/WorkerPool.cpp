@@ -7,7 +7,7 @@ bool WorkerPool::Start(std::int32_t threads, Pacing pacing) {
     Stop();
     paced_ = pacing == Pacing::kPaced;
     for (Pace& pace : paces_) {
-        pace = Pace{nullptr, 1};
+        pace = Pace{nullptr, 1, 0, 0.0};
     }
     const std::int32_t workers = WorkersFor(threads);
     if (workers == 0) {
@@ -45,13 +45,27 @@ void WorkerPool::Run(BandTask task, void* context) {
     runStep();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::int32_t next = PacedStepThreads(seconds, threads, Threads());
     // A kind of step not seen before takes a free slot (a pool runs only a few kinds); with
     // none free it stays on one thread.
     for (Pace& pace : paces_) {
-        if (pace.task == task || pace.task == nullptr) {
-            pace = Pace{task, next};
+        if (pace.task == nullptr) {
+            pace.task = task;
+        }
+        if (pace.task != task) {
+            continue;
+        }
+        // Split steps follow each step's time, as a frame that misses is missed whatever the
+        // others did; one thread leaves the window's thread only on the least of several.
+        if (pace.threads > 1) {
+            pace.threads = PacedStepThreads(seconds, pace.threads, Threads());
             return;
         }
+        pace.leastSeconds =
+            pace.samples == 0 || seconds < pace.leastSeconds ? seconds : pace.leastSeconds;
+        if (++pace.samples == kPaceSamples) {
+            pace.threads = PacedStepThreads(pace.leastSeconds, 1, Threads());
+            pace.samples = 0;
+        }
+        return;
     }
 }

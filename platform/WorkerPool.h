@@ -10,8 +10,7 @@
 // Most threads one step is split among, the calling thread included.
 constexpr std::int32_t kMostPoolThreads = 8;
 // Most threads the program splits its steps among: the pass and the conversion are bound by
-// memory beyond four (on i686 under Wine, eight threads gave a frame no faster than four at
-// 3840 x 2160 and 11520 x 2160, and a slower one at 1920 x 1080).
+// memory beyond four (docs/water-pass.md, "A frame on several cores").
 constexpr std::int32_t kUsefulPoolThreads = 4;
 
 // The rows of a band.
@@ -29,9 +28,15 @@ inline RowBand BandOfRows(std::int32_t rows, std::int32_t band, std::int32_t ban
 // A step that takes longer than this on its threads is split among more of them next time.
 // Every thread a step wakes costs the whole program CPU (on Wine each wake-up is a few server
 // round trips), so a step that fits stays on fewer threads, down to the calling thread alone.
-// A third of a 50 ms frame each for the pass and the conversion leaves the rest for presenting;
-// 10 ms split a 3840 x 2160 pass that one thread keeps up with, at about 3 ms of CPU a frame.
-constexpr double kStepBudgetSeconds = 0.016;
+// The frame's one step (the pass drawing the section) would miss a 50 ms frame beyond this,
+// with the rest of the frame presenting it: on Wine, copying a large frame takes most of the
+// other 30 ms (docs/water-pass.md, "The pool").
+constexpr double kStepBudgetSeconds = 0.020;
+
+// A paced pool judges a kind of step on one thread by the least wall time of this many in a
+// row: a step that another process held up now and then wakes no workers, while one that is
+// slow every time gets them after as many frames. A step already split is judged step by step.
+constexpr std::int32_t kPaceSamples = 5;
 
 // The threads the next step of a kind gets, from the wall time the last one took on threads of
 // at most most: enough to bring an even split under the budget; one fewer only when that still
@@ -52,7 +57,9 @@ class WorkerPool {
     // One band of a step: band is 0 to bandCount - 1.
     using BandTask = void (*)(void* context, std::int32_t band, std::int32_t bandCount);
     // A fixed pool splits every step among all its threads; a paced one gives each kind of step
-    // (each task) as many of them as PacedStepThreads finds it needs, starting from one.
+    // (each task) as many of them as PacedStepThreads finds it needs, starting from one: from
+    // the least time of each kPaceSamples steps in a row on one thread, from each step's time
+    // on several.
     enum class Pacing { kFixed, kPaced };
 
     WorkerPool() = default;
@@ -92,10 +99,13 @@ class WorkerPool {
     // Ends and frees the workers and their shared state.
     void EndWorkers();
 
-    // The paced thread counts of the kinds of step a pool has run.
+    // The paced thread counts of the kinds of step a pool has run, and the least time of the
+    // steps run on that count since it was last judged.
     struct Pace {
         BandTask task;
         std::int32_t threads;
+        std::int32_t samples;
+        double leastSeconds;
     };
     static constexpr std::int32_t kMostPaces = 4;
 

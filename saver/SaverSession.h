@@ -7,6 +7,7 @@
 #include "background/BackgroundDecode.h"
 #include "background/FitBackground.h"
 #include "background/FolderPictures.h"
+#include "background/PictureHeader.h"
 #include "platform/GrowableList.h"
 #include "platform/PlatformHandles.h"
 #include "platform/WorkerPool.h"
@@ -25,12 +26,12 @@ constexpr std::uint32_t kFrameTimerId = 1;
 constexpr std::uint32_t kFrameTimerPeriodMs = 50;
 constexpr std::uint32_t kDropTimerId = 2;
 constexpr std::uint32_t kDropTimerPeriodMs = 10;
-
-// The least field (in cells) whose frames the pass draws into the 32-bit section itself; smaller
-// ones go through the RGB565 output and the conversion. Measured side by side on Wine, drawing
-// into the section cost 0.5-2 ms of CPU a frame more at 1920 x 1080, came out even at
-// 3840 x 2160, and a whole frame's work at 11520 x 2160 took a sixth to a third less.
-constexpr std::int64_t kLeastCellsForDrawnFrames = 4 * 1024 * 1024;
+// While the start's picture is worked out behind it, a timer that looks for it; the water waits
+// for it up to kFirstPictureWaitMs (so that an ordinary start shows its picture from the first
+// frame), then starts over the stand-in.
+constexpr std::uint32_t kPictureTimerId = 3;
+constexpr std::uint32_t kPictureTimerPeriodMs = 10;
+constexpr std::uint32_t kFirstPictureWaitMs = 300;
 
 class SaverSession {
   public:
@@ -39,7 +40,10 @@ class SaverSession {
     SaverSession(const SaverSession&) = delete;
     SaverSession& operator=(const SaverSession&) = delete;
 
-    // Runs once, right after construction. Any failure leaves the session without timers.
+    // Runs once, right after construction, and returns at once: the field starts over a
+    // stand-in (the desktop snapshot where one may be taken, else the built-in picture) while
+    // the background's sources are worked out on a thread (pictureDecode). Any failure leaves
+    // the session without timers.
     void Start();
     // Runs once, right before destruction: timers first, then every raster.
     void Stop();
@@ -116,8 +120,8 @@ class SaverSession {
     FramePresenter presenter;
     // The background in the presenter's 32-bit pixels, made with it when it has a section: the
     // pass then draws each frame into the section itself, and the output surface keeps the
-    // fitted background. Without it (or a section) frames go through the output and a
-    // conversion.
+    // fitted background. Without a section frames go out from the RGB565 output; without this
+    // copy (too little memory for it) they go through the output and a conversion.
     XrgbRaster xrgbBackground;
     // Half detail's picture and pass outputs, at the field's size; empty at full detail. The
     // background and output surfaces then hold the frame's full-size picture and frame.
@@ -130,9 +134,16 @@ class SaverSession {
     // shows startPicture; startPictureCount counts all of them (0 before the start).
     Surface moreStartPictures[kMostFolderPictures - 1];
     std::int32_t startPictureCount = 0;
-    // The full-screen saver's large picture file, decoded behind the water while the built-in
-    // picture stands in for it as startPicture; taken up by the frame tick once it is ready.
-    BackgroundDecode largePicture;
+    // The start's pictures, worked out behind the water while the stand-in is startPicture;
+    // taken up by the picture timer within the first wait, after it by the frame tick.
+    BackgroundDecode pictureDecode;
+    // The picture timer's id while the water waits for the first picture (0 otherwise), and
+    // when the wait began (GetTickCount).
+    std::uint32_t pictureTimerId = 0;
+    std::uint32_t pictureWaitStart = 0;
+    // The most of a picture the run can use: what the decode makes at most of a large one, and
+    // what the full-screen saver keeps.
+    PictureBound pictureBound;
     // Registered while the session runs, on systems that report the display's power state.
     DisplayPowerNotice displayPowerNotice;
     // The display is off: the timers are stopped until it shows again.
@@ -164,9 +175,16 @@ class SaverSession {
     // at area shows them.
     bool FitStartPictures(const PixelRect& area, bool mainOnly, Surface& background,
                           Surface& output);
-    // Once the large picture's decode has ended: the picture, when it gave one, becomes the
-    // start picture and the background is fitted anew from it under the running water.
-    void TakeLargePicture();
+    // The picture timer's tick: the pictures once they are in, or past the wait, the water over
+    // the stand-in.
+    void AwaitPicture();
+    // Once the decode has ended: its pictures, when it gave any, become the start pictures and
+    // the background is fitted anew from them under the water as it stands; the folder's memory
+    // moves on.
+    void TakeDecodedPictures();
+    // What the run keeps of the start pictures once they are in: no more of a picture file than
+    // a monitor can show; the snapshot whole; nothing in the preview.
+    void KeepStartPictures();
     // Releases the start pictures.
     void ReleaseStartPictures();
     // Ends the field's set-up: presenter, surfaces, and the water field pointing into them.

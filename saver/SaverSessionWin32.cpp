@@ -6,6 +6,7 @@
 #include "background/BackgroundSources.h"
 #include "background/FitBackground.h"
 #include "background/MonitorLayout.h"
+#include "background/SourceOrder.h"
 #include "effects/RandomGenerator.h"
 #include "saver/SaverSession.h"
 #include "water/WaterField.h"
@@ -35,57 +36,35 @@ void SaverSession::Start() {
     folderRequest.moveOn = !preview;
     // A large picture is decoded no larger than the run can use of it: the preview's window, or
     // any monitor the full-screen saver may come to cover.
-    folderRequest.bound = preview ? PictureBound{FieldWidthFor(client.right - client.left),
-                                                 client.bottom - client.top}
-                                  : LargestMonitorBound();
+    pictureBound = preview ? PictureBound{FieldWidthFor(client.right - client.left),
+                                          client.bottom - client.top}
+                           : LargestMonitorBound();
+    folderRequest.bound = pictureBound;
     RectList monitorParts;
     if (!preview && settings.mainMonitorOnly != 1 &&
         MonitorPartsOfWindow(window, FieldWidthFor(client.right - client.left),
                              client.bottom - client.top, monitorParts)) {
         folderRequest.wanted = monitorParts.Size();
     }
-    // The full-screen water starts at once over a large picture: the built-in picture stands in
-    // while the file is decoded behind it.
-    folderRequest.deferLarge = !preview;
-    BackgroundPictures pictures;
-    if (!ObtainBackgrounds(settings, OnUsersOwnDesktop(), folderRequest, pictures)) {
+    // The stand-in, taken now: the snapshot sees the desktop only before the window shows, so it
+    // is the decode's snapshot too; without one (another desktop, or one colour) the built-in
+    // picture, and the decode takes no snapshot.
+    const bool ownDesktop = OnUsersOwnDesktop();
+    folderRequest.snapshotTaken =
+        ownDesktop && CaptureDesktop(startPicture) && !IsSingleColour(startPicture);
+    startPictureIsSnapshot = folderRequest.snapshotTaken;
+    if (!startPictureIsSnapshot && !LoadBuiltInPicture(startPicture)) {
+        ReleaseStartPictures();
         return;
     }
-    startPicture.TakeOver(pictures.pictures[0]);
-    startPictureIsSnapshot = pictures.isSnapshot;
-    for (std::int32_t i = 1; i < pictures.count; ++i) {
-        moreStartPictures[i - 1].TakeOver(pictures.pictures[i]);
-    }
-    startPictureCount = pictures.count;
-    if (pictures.deferred) {
-        // Without a thread the stand-in stays, as for a picture that fails.
-        largePicture.Start(pictures.deferredFile, folderRequest.bound);
-    }
+    startPictureCount = 1;
     if (!SetUpField()) {
         ReleaseStartPictures();
         return;
     }
-    // The folder's memory: the one value a running saver stores.
-    if (pictures.fromFolder && !preview &&
-        settings.SetLastFolderPicture(pictures.lastFolderPicture)) {
-        settings.SaveLastFolderPicture();
-    }
-    // The full-screen saver keeps its pictures for a display that changes while it runs: fitted
-    // anew, never captured again (a capture now would see the saver's own window).
-    if (preview) {
-        ReleaseStartPictures();
-    } else {
-        // Of a picture file no more is kept than a monitor can show (short of memory for that,
-        // the picture as it is); the snapshot holds every monitor in place and is kept whole.
-        if (!startPictureIsSnapshot) {
-            ShrinkPicture(startPicture, folderRequest.bound.width, folderRequest.bound.height);
-            for (std::int32_t i = 1; i < startPictureCount; ++i) {
-                ShrinkPicture(moreStartPictures[i - 1], folderRequest.bound.width,
-                              folderRequest.bound.height);
-            }
-        }
-        // Threads share a frame's steps only as far as they need to keep up; the small preview
-        // pays nothing for them and runs every frame on this one.
+    // Threads share a frame's steps only as far as they need to keep up; the small preview pays
+    // nothing for them and runs every frame on this one.
+    if (!preview) {
         workers.Start(PoolThreadsForProcess(), WorkerPool::Pacing::kPaced);
     }
 
@@ -94,12 +73,50 @@ void SaverSession::Start() {
     SeedRebound();
     SeedFancy();
 
+    // The sources are worked out once this thread's own set-up is done; without a thread the
+    // stand-in stays, as for sources that all fail. The water waits a little for the picture,
+    // with the window's messages flowing meanwhile.
+    if (!pictureDecode.Start(settings, folderRequest.snapshotTaken, folderRequest)) {
+        KeepStartPictures();
+    } else {
+        pictureWaitStart = GetTickCount();
+        pictureTimerId = StartTimer(window, kPictureTimerId, kPictureTimerPeriodMs);
+    }
     StartTimers();
     displayPowerNotice.Register(window);
 
     // The preview runs the rings alone.
     if (preview) {
         settings.effectMask = FancyEffect;
+    }
+}
+
+void SaverSession::AwaitPicture() {
+    if (pictureDecode.Pending()) {
+        TakeDecodedPictures();
+    }
+    if (pictureDecode.Pending() && GetTickCount() - pictureWaitStart < kFirstPictureWaitMs) {
+        return;
+    }
+    KillTimer(window, pictureTimerId);
+    pictureTimerId = 0;
+    StartTimers();
+}
+
+void SaverSession::KeepStartPictures() {
+    // The full-screen saver keeps its pictures for a display that changes while it runs: fitted
+    // anew, never captured again (a capture now would see the saver's own window).
+    if (IsPreview()) {
+        ReleaseStartPictures();
+        return;
+    }
+    // Of a picture file no more is kept than a monitor can show (short of memory for that, the
+    // picture as it is); the snapshot holds every monitor in place and is kept whole.
+    if (!startPictureIsSnapshot) {
+        ShrinkPicture(startPicture, pictureBound.width, pictureBound.height);
+        for (std::int32_t i = 1; i < startPictureCount; ++i) {
+            ShrinkPicture(moreStartPictures[i - 1], pictureBound.width, pictureBound.height);
+        }
     }
 }
 
@@ -189,11 +206,10 @@ bool SaverSession::SetUpField() {
     water.SetRefractionShift(settings.waveDepth);
     water.SetLightOnWater(settings.lightOnWater != 0);
 
-    // Without a section (a 16-bit display, too little memory) frames go out as RGB565; on a
-    // smaller field, or without the expanded background, they go through the output and the
-    // conversion. Half detail draws its frames into the section whatever its size.
-    if (presenter.Create(window, frameWidth, frameHeight) &&
-        (half || std::int64_t{fieldWidth} * fieldHeight >= kLeastCellsForDrawnFrames)) {
+    // Without a section (a 16-bit display, a palette display, too little memory) frames go out
+    // as RGB565; without the expanded background they go through the output and the
+    // conversion. Either detail draws its frames into the section whatever its size.
+    if (presenter.Create(window, frameWidth, frameHeight) && presenter.HasSection()) {
         xrgbBackground.ExpandFrom(backgroundSurface);
     }
     presenter.Place(RECT{area.left, area.top, area.right, area.bottom}, client);
@@ -201,36 +217,48 @@ bool SaverSession::SetUpField() {
     return true;
 }
 
-void SaverSession::TakeLargePicture() {
-    Surface picture;
-    if (!largePicture.TakeFinished(picture)) {
+void SaverSession::TakeDecodedPictures() {
+    BackgroundPictures pictures;
+    const bool obtained = pictureDecode.TakeFinished(pictures);
+    if (pictureDecode.Pending()) {
         return;
     }
-    startPicture.TakeOver(picture);
-    if (!fieldReady) {
-        return;
+    // The folder's memory: the one value a running saver stores.
+    if (obtained && pictures.fromFolder && !IsPreview() &&
+        settings.SetLastFolderPicture(pictures.lastFolderPicture)) {
+        settings.SaveLastFolderPicture();
     }
-    // The same field, its water as it stands: only the background under it is fitted anew, and
-    // kept as it was short of memory for the new one.
-    PixelRect area;
-    const bool mainOnly = FieldArea(area);
-    Surface background;
-    Surface output;
-    Surface halfBackground;
-    if (!FitStartPictures(area, mainOnly, background, output) ||
-        (halfFrame.Ready() && !HalvePicture(background, halfBackground))) {
-        return;
+    // Nothing came, or the snapshot the start took is the picture: the stand-in stays, already
+    // fitted.
+    if (obtained && pictures.count > 0) {
+        ReleaseStartPictures();
+        for (std::int32_t i = 0; i < pictures.count; ++i) {
+            (i == 0 ? startPicture : moreStartPictures[i - 1]).TakeOver(pictures.pictures[i]);
+        }
+        startPictureCount = pictures.count;
+        startPictureIsSnapshot = false;
+        // The same field, its water as it stands: only the background under it is fitted anew,
+        // and kept as it was short of memory for the new one.
+        PixelRect area;
+        const bool mainOnly = FieldArea(area);
+        Surface background;
+        Surface output;
+        Surface halfBackground;
+        if (fieldReady && FitStartPictures(area, mainOnly, background, output) &&
+            (!halfFrame.Ready() || HalvePicture(background, halfBackground))) {
+            if (halfFrame.Ready()) {
+                halfFrame.background.TakeOver(halfBackground);
+                halfFrame.Forget();
+            }
+            backgroundSurface.TakeOver(background);
+            outputSurface.TakeOver(output);
+            if (xrgbBackground.pixels != nullptr) {
+                xrgbBackground.ExpandFrom(backgroundSurface);
+            }
+            presenter.PresentWholeNext();
+        }
     }
-    if (halfFrame.Ready()) {
-        halfFrame.background.TakeOver(halfBackground);
-        halfFrame.Forget();
-    }
-    backgroundSurface.TakeOver(background);
-    outputSurface.TakeOver(output);
-    if (xrgbBackground.pixels != nullptr) {
-        xrgbBackground.ExpandFrom(backgroundSurface);
-    }
-    presenter.PresentWholeNext();
+    KeepStartPictures();
 }
 
 void SaverSession::ReleaseField() {
@@ -251,7 +279,8 @@ void SaverSession::ReleaseField() {
 }
 
 void SaverSession::StartTimers() {
-    if (!fieldReady || displayOff) {
+    // While the water waits for the first picture, the picture timer starts them.
+    if (!fieldReady || displayOff || pictureTimerId != 0) {
         return;
     }
     if (frameTimerId == 0) {
@@ -263,6 +292,10 @@ void SaverSession::StartTimers() {
 }
 
 void SaverSession::StopTimers() {
+    if (pictureTimerId != 0) {
+        KillTimer(window, pictureTimerId);
+        pictureTimerId = 0;
+    }
     // The drop timer first, then the frame timer, as at the end.
     if (dropTimerId != 0) {
         KillTimer(window, dropTimerId);
@@ -276,7 +309,8 @@ void SaverSession::StopTimers() {
 
 void SaverSession::Stop() {
     StopTimers();
-    largePicture.Stop();
+    // Never waited for: a decode still running finishes alone, or ends with the process.
+    pictureDecode.Stop();
     displayPowerNotice.Unregister();
     workers.Stop();
     ReleaseField();
@@ -338,11 +372,14 @@ void SaverSession::OnTimer(std::uint32_t timerId) {
     if (timerId == frameTimerId) {
         FrameTick();
     }
+    if (timerId == pictureTimerId) {
+        AwaitPicture();
+    }
 }
 
 void SaverSession::FrameTick() {
-    if (largePicture.Pending()) {
-        TakeLargePicture();
+    if (pictureDecode.Pending()) {
+        TakeDecodedPictures();
     }
     PlaySoundCues(&PlayProgramSound);
     if (fieldWidth <= 0 || fieldHeight <= 0) {
@@ -405,6 +442,13 @@ void SaverSession::OnPaint() {
     if (deviceContext == nullptr) {
         return;
     }
-    presenter.Repaint(deviceContext, outputSurface, paint.rcPaint);
+    // While the full-screen water waits for its picture, the window shows the snapshot it took,
+    // which is what lay beneath it, rather than nothing.
+    if (pictureTimerId != 0 && startPictureIsSnapshot && fieldReady && !IsPreview()) {
+        presenter.PresentWholeNext();
+        presenter.Present(deviceContext, outputSurface, &workers);
+    } else {
+        presenter.Repaint(deviceContext, outputSurface, paint.rcPaint);
+    }
     EndPaint(window, &paint);
 }

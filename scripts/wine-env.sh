@@ -16,11 +16,14 @@ export WINEARCH=win32
 
 xvfb_pid=""
 
+x_displays="$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/x_displays.py"
+
 # Starts Xvfb at 1366 x 768 (an odd width on purpose: the field rounds it up to 1368) on a free
-# display and exports DISPLAY.
+# display, of TARNWICK_DISPLAYS where it is set (otherwise :90 to :130), and exports DISPLAY.
 start_xvfb() {
-    local display
-    for display in $(seq 90 130); do
+    local display displays
+    displays=$(python3 "$x_displays" 90-130) || return 1
+    for display in $displays; do
         [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ] && continue
         Xvfb ":${display}" -screen 0 1366x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
         xvfb_pid=$!
@@ -34,7 +37,7 @@ start_xvfb() {
         kill "$xvfb_pid" 2>/dev/null || true
         xvfb_pid=""
     done
-    echo "cannot start Xvfb" >&2
+    echo "cannot start Xvfb on a free display of ${TARNWICK_DISPLAYS:-90-130}" >&2
     return 1
 }
 

@@ -172,6 +172,9 @@ WATER_AVX2_INLINE void Sweep(const SweepSpan& spanFields) {
     std::uint8_t* output = span.output;
     SpanChanges changes;
     for (; end - q >= 16; q += 16) {
+        if constexpr (kRefract) {
+            cells128::FetchAhead<16, kForm, kLit>(span, q);
+        }
         __m256i left = Load16(current + q - 1);
         if (q == span.first) {
             left = _mm256_insert_epi16(left, span.firstLeft, 0);

@@ -281,6 +281,25 @@ TARNWICK_SSE2_INLINE void StepCells(const SweepSpan& span, std::int32_t q, __m12
     }
 }
 
+// Asks for the cache line of background that the cell kFetchAheadRows rows below cell q
+// fetches from, in the pass's form, once a line: for the one q of each line's worth of cells
+// that lies in its first kStep cells, as a routine stepping kStep cells at a time meets them.
+template <int kStep, PassForm kForm, bool kLit>
+TARNWICK_SSE2_INLINE void FetchAhead(const SweepSpan& span, std::int32_t q) {
+    constexpr bool kWide = kForm == PassForm::kXrgb && !kLit;
+    constexpr std::int32_t kLineCells = kWide ? 16 : 32;
+    static_assert(kLineCells % kStep == 0, "one q in the first kStep cells of every line");
+    if ((q & (kLineCells - 1)) >= kStep) {
+        return;
+    }
+    const std::int64_t cell = q + std::int64_t{kFetchAheadRows} * span.width;
+    if (cell < span.cellCount) {
+        const void* const at = kWide ? static_cast<const void*>(span.xrgbBackground + cell)
+                                     : static_cast<const void*>(span.background + cell);
+        _mm_prefetch(static_cast<const char*>(at), _MM_HINT_T0);
+    }
+}
+
 // Sweeps cells q to end - 1 (a multiple of 4 of them), 8 at a time and a last 4; output is the
 // pixel of cell q.
 template <bool kRefract, PassForm kForm, bool kLit>
@@ -299,6 +318,9 @@ TARNWICK_SSE2_INLINE void SweepCells(const SweepSpan& spanFields, std::int32_t q
             left = _mm_insert_epi16(left, span.firstLeft, 0);
         }
         if (end - q >= 8) {
+            if constexpr (kRefract) {
+                FetchAhead<8, kForm, kLit>(span, q);
+            }
             StepCells<8, kRefract, kForm, kLit>(span, q, left, damping, refraction, output,
                                                 changes);
             q += 8;

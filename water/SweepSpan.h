@@ -84,6 +84,12 @@ struct SpanChanges {
     }
 };
 
+// As they sweep, the refracting routines ask for the background this many rows below the cells
+// they step: most displacements reach a few rows up or down, and the hardware's prefetch of the
+// sweep's own streams does not bring the rows that the scattered fetches reach, so a row asked
+// for ahead is in cache by the time they reach it (rows above were asked for already).
+constexpr std::int32_t kFetchAheadRows = 12;
+
 // Rows wider than this do not fit a displacement's row term in the kernels' 16-bit multiplier.
 constexpr std::int32_t kWidestSweepRow = 32764;
 

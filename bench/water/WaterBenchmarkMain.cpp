@@ -39,39 +39,53 @@ void CountCells(benchmark::State& state, const Scene& scene) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void StreamBody(benchmark::State& state, FieldSize size, FieldKind kind, const WaterKernel*,
-                waterbench::PassWay) {
+// The seconds one call of work on the scene takes.
+template <typename Work>
+double Timed(Work work) {
+    const Clock::time_point start = Clock::now();
+    work();
+    benchmark::ClobberMemory();
+    return Seconds(start, Clock::now());
+}
+
+// The floors the pass is measured against.
+enum class Floor { kStream, kFetch };
+
+// A floor alone; the fetch floor's water is put back before each run, untimed.
+void FloorBody(benchmark::State& state, FieldSize size, FieldKind kind, Floor floor) {
     Scene& scene = SceneFor(size, kind);
     for (auto _ : state) {
-        scene.Stream();
-        benchmark::ClobberMemory();
+        if (floor == Floor::kFetch) {
+            scene.Restore();
+            state.SetIterationTime(Timed([&] { scene.Fetch(); }));
+        } else {
+            state.SetIterationTime(Timed([&] { scene.Stream(); }));
+        }
     }
     CountCells(state, scene);
 }
 
-// Each iteration streams the scene's bytes, puts its water back and times one pass; the pass's
-// time is the iteration's, and its ratio to the stream's goes into the counter x_stream.
+// Each iteration streams the scene's bytes, runs the fetch floor on its water, puts the water
+// back and times one pass; the pass's time is the iteration's, and its ratios to the stream's
+// and the fetch floor's go into the counters x_stream and x_fetch.
 void PassBody(benchmark::State& state, FieldSize size, FieldKind kind, const WaterKernel* kernel,
               waterbench::PassWay way) {
     Scene& scene = SceneFor(size, kind);
     double streamSeconds = 0.0;
+    double fetchSeconds = 0.0;
     double passSeconds = 0.0;
     for (auto _ : state) {
-        const Clock::time_point streamStart = Clock::now();
-        scene.Stream();
-        benchmark::ClobberMemory();
-        const Clock::time_point streamEnd = Clock::now();
+        streamSeconds += Timed([&] { scene.Stream(); });
         scene.Restore();
-        const Clock::time_point passStart = Clock::now();
-        scene.Pass(*kernel, way.form, way.lit);
-        benchmark::ClobberMemory();
-        const double pass = Seconds(passStart, Clock::now());
-        streamSeconds += Seconds(streamStart, streamEnd);
+        fetchSeconds += Timed([&] { scene.Fetch(); });
+        scene.Restore();
+        const double pass = Timed([&] { scene.Pass(*kernel, way.form, way.lit); });
         passSeconds += pass;
         state.SetIterationTime(pass);
     }
     CountCells(state, scene);
     state.counters["x_stream"] = passSeconds / streamSeconds;
+    state.counters["x_fetch"] = passSeconds / fetchSeconds;
 }
 
 // Collects the median of each benchmark's repetitions as a figure for the ratio table.
@@ -98,6 +112,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             figure.nsPerCell = seconds * 1e9 / static_cast<double>(found->second.cells);
             const auto overStream = run.counters.find("x_stream");
             figure.overStream = overStream != run.counters.end() ? overStream->second.value : 0.0;
+            const auto overFetch = run.counters.find("x_fetch");
+            figure.overFetch = overFetch != run.counters.end() ? overFetch->second.value : 0.0;
             figures.push_back(figure);
         }
     }
@@ -112,19 +128,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, Expected> expected_;
 };
 
-void Register(RatioReporter& reporter, const std::string& name, const Figure& figure,
-              FieldSize size, FieldKind kind, const WaterKernel* kernel,
-              waterbench::PassWay way = {PassForm::kRgb565, false}) {
-    reporter.Expect(name, figure, std::int64_t{size.width} * size.height);
-    benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(
-        name.c_str(), kernel != nullptr ? PassBody : StreamBody, size, kind, kernel, way);
-    if (kernel != nullptr) {
-        registered->UseManualTime();
-    }
-    registered->Unit(benchmark::kMillisecond)
+// Every figure is the median of a few repetitions, each timed by hand.
+void Configure(benchmark::internal::Benchmark* registered) {
+    registered->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
         ->Repetitions(5)
         ->ReportAggregatesOnly(true)
         ->MinTime(0.2);
+}
+
+void RegisterPass(RatioReporter& reporter, const std::string& name, const Figure& figure,
+                  FieldSize size, FieldKind kind, const WaterKernel& kernel,
+                  waterbench::PassWay way) {
+    reporter.Expect(name, figure, std::int64_t{size.width} * size.height);
+    Configure(benchmark::RegisterBenchmark(name.c_str(), PassBody, size, kind, &kernel, way));
+}
+
+void RegisterFloor(RatioReporter& reporter, const std::string& name, const Figure& figure,
+                   FieldSize size, FieldKind kind, Floor floor) {
+    reporter.Expect(name, figure, std::int64_t{size.width} * size.height);
+    Configure(benchmark::RegisterBenchmark(name.c_str(), FloorBody, size, kind, floor));
 }
 
 }  // namespace
@@ -133,17 +156,22 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     for (FieldSize size : waterbench::kFieldSizes) {
         const std::string sizeName = waterbench::SizeName(size);
-        Register(reporter, "stream/" + sizeName, Figure{"stream", sizeName, "any", 0.0, 0.0}, size,
-                 FieldKind::kFlat, nullptr);
+        RegisterFloor(reporter, "stream/" + sizeName,
+                      Figure{"stream", sizeName, "any", 0.0, 0.0, 0.0}, size, FieldKind::kFlat,
+                      Floor::kStream);
         for (FieldKind kind : waterbench::kFieldKinds) {
             const std::string field = waterbench::FieldName(kind);
+            RegisterFloor(reporter, "fetch/" + sizeName + "/" + field,
+                          Figure{"fetch", sizeName, field, 0.0, 0.0, 0.0}, size, kind,
+                          Floor::kFetch);
             for (std::int32_t i = 0; i < WaterKernelCount(); ++i) {
                 const WaterKernel& kernel = WaterKernelAt(i);
                 for (const waterbench::PassWay& way : waterbench::kPassWays) {
                     if (kernel.isSupported()) {
                         const std::string pass = waterbench::PassName(kernel, way);
-                        Register(reporter, "pass/" + pass + "/" + sizeName + "/" + field,
-                                 Figure{pass, sizeName, field, 0.0, 0.0}, size, kind, &kernel, way);
+                        RegisterPass(reporter, "pass/" + pass + "/" + sizeName + "/" + field,
+                                     Figure{pass, sizeName, field, 0.0, 0.0, 0.0}, size, kind,
+                                     kernel, way);
                     }
                 }
             }

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "water/SweepSpan.h"
+#include "water/WaterArithmetic.h"
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
 
@@ -37,12 +40,72 @@ __attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY void StreamCells(
         _mm_store_si128(reinterpret_cast<__m128i*>(output + i), picture);
     }
 }
+
+// The stream plus one scalar fetch a cell from the background pixel its slopes select, by the
+// pass's own displacement (dy rows and floor(dx / 2) pixels, the cell's own pixel where that
+// leaves the buffer): the memory traffic and the fetch, without the heights' arithmetic, the
+// still-water test or light. Rows 1 to height - 2, as the pass sweeps them.
+__attribute__((target("sse2"))) TARNWICK_KERNEL_ENTRY void FetchCells(
+    const std::uint16_t* background, const std::int16_t* current, std::int16_t* previous,
+    std::uint16_t* output, std::int32_t width, std::int32_t cells, std::int32_t refraction) {
+    const __m128i shift = _mm_cvtsi32_si128(refraction);
+    const __m128i rowAndPixel = _mm_set1_epi32((1 << 16) | width);
+    const __m128i biasedCount = _mm_set1_epi32(static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(cells) ^ 0x80000000u));
+    alignas(16) std::int32_t offset[8];
+    for (std::int32_t q = width; q < cells - width; q += 8) {
+        // As the pass asks for the rows its displacements reach before it gets there.
+        if ((q & 31) < 8 && q + water::kFetchAheadRows * width < cells) {
+            _mm_prefetch(reinterpret_cast<const char*>(background + q + water::kFetchAheadRows *
+                                                                        width),
+                         _MM_HINT_T0);
+        }
+        const __m128i up = _mm_load_si128(reinterpret_cast<const __m128i*>(current + q - width));
+        const __m128i down = _mm_load_si128(reinterpret_cast<const __m128i*>(current + q + width));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + q - 1));
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + q + 1));
+        const __m128i dy = _mm_sra_epi16(_mm_subs_epi16(up, down), shift);
+        const __m128i halfDx = _mm_srai_epi16(_mm_sra_epi16(_mm_subs_epi16(left, right), shift), 1);
+        const __m128i biased = _mm_add_epi32(
+            _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(q) ^ 0x80000000u)),
+            _mm_set_epi32(3, 2, 1, 0));
+        for (int half = 0; half < 2; ++half) {
+            const __m128i pair =
+                half == 0 ? _mm_unpacklo_epi16(dy, halfDx) : _mm_unpackhi_epi16(dy, halfDx);
+            const __m128i step = _mm_madd_epi16(pair, rowAndPixel);
+            const __m128i own = _mm_add_epi32(biased, _mm_set1_epi32(4 * half));
+            const __m128i inside = _mm_cmpgt_epi32(biasedCount, _mm_add_epi32(own, step));
+            _mm_store_si128(reinterpret_cast<__m128i*>(offset + 4 * half),
+                            _mm_and_si128(step, inside));
+        }
+        const __m128i before = _mm_load_si128(reinterpret_cast<const __m128i*>(previous + q));
+        _mm_store_si128(reinterpret_cast<__m128i*>(previous + q), _mm_adds_epi16(up, before));
+        asm("" : "+m"(offset));
+        for (int k = 0; k < 8; ++k) {
+            output[q + k] = background[q + k + offset[k]];
+        }
+    }
+}
 #else
 void StreamCells(const std::uint16_t* background, const std::int16_t* current,
                  std::int16_t* previous, std::uint16_t* output, std::size_t cells) {
     for (std::size_t i = 0; i < cells; ++i) {
         previous[i] = static_cast<std::int16_t>(current[i] + previous[i]);
         output[i] = background[i];
+    }
+}
+
+void FetchCells(const std::uint16_t* background, const std::int16_t* current,
+                std::int16_t* previous, std::uint16_t* output, std::int32_t width,
+                std::int32_t cells, std::int32_t refraction) {
+    for (std::int32_t q = width; q < cells - width; ++q) {
+        const auto slope = [&](std::int16_t a, std::int16_t b) {
+            return static_cast<std::int32_t>(water::SubSat(a, b)) >> refraction;
+        };
+        const std::int64_t source = q + std::int64_t{slope(current[q - width], current[q + width])} *
+                                            width + (slope(current[q - 1], current[q + 1]) >> 1);
+        output[q] = background[source >= 0 && source < cells ? source : q];
+        previous[q] = static_cast<std::int16_t>(current[q - width] + previous[q]);
     }
 }
 #endif
@@ -138,6 +201,11 @@ void Scene::Stream() {
     StreamCells(background_.data(), field_.current, field_.previous, output_.data(), cells_);
 }
 
+void Scene::Fetch() {
+    FetchCells(background_.data(), field_.current, field_.previous, output_.data(), size_.width,
+               static_cast<std::int32_t>(cells_), water::LaneShiftCount(field_.refractionShift));
+}
+
 void PrintRatios(const std::vector<Figure>& figures) {
     auto find = [&](const std::string& kernel, const std::string& size,
                     const std::string& field) -> const Figure* {
@@ -150,11 +218,12 @@ void PrintRatios(const std::vector<Figure>& figures) {
     };
     const std::string dispatched = DispatchedWaterKernel().name;
     std::printf(
-        "\nWater pass, ns per cell (dispatched kernel: %s); x stream: the pass's time over "
-        "the time to stream its bytes, measured in alternation\n",
+        "\nWater pass, ns per cell (dispatched kernel: %s); x stream, x fetch: the pass's time "
+        "over the time to stream its bytes and over the fetch floor's (the stream plus one "
+        "scalar displaced fetch a cell), each measured in alternation with it\n",
         dispatched.c_str());
-    std::printf("%-10s %-7s %-14s %9s %9s %11s\n", "size", "field", "kernel", "ns/cell", "x stream",
-                "ref/kernel");
+    std::printf("%-10s %-7s %-14s %9s %9s %9s %11s\n", "size", "field", "kernel", "ns/cell",
+                "x stream", "x fetch", "ref/kernel");
     for (FieldSize size : kFieldSizes) {
         const std::string sizeName = SizeName(size);
         if (const Figure* stream = find("stream", sizeName, "any")) {
@@ -163,11 +232,16 @@ void PrintRatios(const std::vector<Figure>& figures) {
         }
         for (FieldKind kind : kFieldKinds) {
             const Figure* reference = find("reference", sizeName, FieldName(kind));
+            if (const Figure* fetch = find("fetch", sizeName, FieldName(kind))) {
+                std::printf("%-10s %-7s %-14s %9.3f\n", sizeName.c_str(), FieldName(kind), "fetch",
+                            fetch->nsPerCell);
+            }
             for (std::int32_t i = 0; i < WaterKernelCount() * 4; ++i) {
                 const std::string name = PassName(WaterKernelAt(i / 4), kPassWays[i % 4]);
                 if (const Figure* f = find(name, sizeName, FieldName(kind))) {
-                    std::printf("%-10s %-7s %-14s %9.3f %9.2f %11.2f\n", sizeName.c_str(),
+                    std::printf("%-10s %-7s %-14s %9.3f %9.2f %9.2f %11.2f\n", sizeName.c_str(),
                                 FieldName(kind), f->kernel.c_str(), f->nsPerCell, f->overStream,
+                                f->overFetch,
                                 reference != nullptr ? reference->nsPerCell / f->nsPerCell : 0.0);
                 }
             }
@@ -187,6 +261,10 @@ void PrintRatios(const std::vector<Figure>& figures) {
                 std::printf("%-10s rain, lit%s %.2fx unlit (<= 1.3: %s)\n", sizeName.c_str(), form,
                             ratio, ratio <= 1.3 ? "met" : "MISSED");
             }
+        }
+        if (rain != nullptr) {
+            std::printf("%-10s rain %.2fx the fetch floor (<= 1.3: %s)\n", sizeName.c_str(),
+                        rain->overFetch, rain->overFetch <= 1.3 ? "met" : "MISSED");
         }
         const Figure* reference = find("reference", sizeName, "rain");
         if (flat == nullptr || rain == nullptr || reference == nullptr) {

@@ -58,6 +58,10 @@ class Scene {
     // Reads background, current and previous and writes previous and output, 16 bytes at a time:
     // the memory traffic of a pass with no work in it.
     void Stream();
+    // The stream plus one scalar fetch a cell of the background pixel that the cell's
+    // displacement selects (the pass's own, from the same slopes), written to the output: the
+    // floor of a pass that fetches each displaced pixel with one load.
+    void Fetch();
 
   private:
     FieldSize size_;
@@ -87,15 +91,17 @@ constexpr PassWay kPassWays[] = {{PassForm::kRgb565, false},
                                  {PassForm::kXrgb, true}};
 std::string PassName(const WaterKernel& kernel, PassWay way);
 
-// One measured figure: a kernel's pass, or "stream", on a size and field (the stream on "any").
-// A pass also carries its time over the time of a stream of the same scene's bytes, measured in
-// alternation with it, so that the ratio holds while other loads on the machine come and go.
+// One measured figure: a kernel's pass, "stream" on a size (field "any") or "fetch" on a size
+// and field. A pass also carries its time over the times of the stream and of the fetch floor
+// on the same scene, each measured in alternation with it, so that the ratios hold while other
+// loads on the machine come and go.
 struct Figure {
     std::string kernel;
     std::string size;
     std::string field;
     double nsPerCell;
     double overStream;
+    double overFetch;
 };
 
 // The table of nanoseconds per cell and the ratios the targets are stated in.

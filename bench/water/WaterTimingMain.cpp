@@ -28,6 +28,7 @@ constexpr std::size_t kMaximumSamples = 400;
 struct Timing {
     double nsPerCell;   // median of the timed runs
     double overStream;  // median ratio of each run to the stream run just before it
+    double overFetch;   // and to the fetch floor's run just before it
 };
 
 double Seconds(Clock::time_point start, Clock::time_point end) {
@@ -39,35 +40,50 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Times run repeatedly, each time after a timed stream of the scene's bytes (when paired) and
-// an untimed call of prepare.
+// The seconds one call of work takes.
+template <typename Work>
+double Timed(Work work) {
+    const Clock::time_point start = Clock::now();
+    work();
+    return Seconds(start, Clock::now());
+}
+
+// Times run repeatedly, each time after an untimed call of prepare and, when paired, after a
+// timed stream of the scene's bytes and a timed fetch floor on its water (each followed by
+// prepare).
 template <typename Prepare, typename Run>
 Timing Measure(Scene& scene, bool paired, Prepare prepare, Run run) {
     prepare();
     run();  // warm-up
     std::vector<double> runs;
-    std::vector<double> ratios;
+    std::vector<double> overStream;
+    std::vector<double> overFetch;
     double total = 0.0;
     while (runs.size() < kMinimumSamples ||
            (total < kMinimumSeconds && runs.size() < kMaximumSamples)) {
         double stream = 0.0;
+        double fetch = 0.0;
         if (paired) {
-            const Clock::time_point streamStart = Clock::now();
-            scene.Stream();
-            stream = Seconds(streamStart, Clock::now());
+            stream = Timed([&] { scene.Stream(); });
+            prepare();
+            fetch = Timed([&] { scene.Fetch(); });
         }
         prepare();
-        const Clock::time_point start = Clock::now();
-        run();
-        const double seconds = Seconds(start, Clock::now());
+        const double seconds = Timed(run);
         runs.push_back(seconds);
         if (paired) {
-            ratios.push_back(seconds / stream);
+            overStream.push_back(seconds / stream);
+            overFetch.push_back(seconds / fetch);
         }
         total += seconds;
     }
     return Timing{Median(runs) * 1e9 / static_cast<double>(scene.Cells()),
-                  paired ? Median(ratios) : 0.0};
+                  paired ? Median(overStream) : 0.0, paired ? Median(overFetch) : 0.0};
+}
+
+void PrintFloor(const std::string& name, const Timing& timing) {
+    std::printf("%-32s %8.3f ns/cell\n", name.c_str(), timing.nsPerCell);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -89,10 +105,16 @@ int main(int argc, char** argv) {
                 Scene& flat = sceneNow();
                 const Timing timing = Measure(
                     flat, false, [] {}, [&] { flat.Stream(); });
-                figures.push_back(Figure{"stream", sizeName, "any", timing.nsPerCell, 0.0});
-                std::printf("%-32s %8.3f ns/cell\n", ("stream/" + sizeName).c_str(),
-                            timing.nsPerCell);
-                std::fflush(stdout);
+                figures.push_back(Figure{"stream", sizeName, "any", timing.nsPerCell, 0.0, 0.0});
+                PrintFloor("stream/" + sizeName, timing);
+            }
+            const std::string fetchName = "fetch/" + sizeName + "/" + field;
+            if (bench::Wanted(fetchName, argc, argv)) {
+                Scene& current = sceneNow();
+                const Timing timing = Measure(
+                    current, false, [&] { current.Restore(); }, [&] { current.Fetch(); });
+                figures.push_back(Figure{"fetch", sizeName, field, timing.nsPerCell, 0.0, 0.0});
+                PrintFloor(fetchName, timing);
             }
             for (std::int32_t i = 0; i < WaterKernelCount() * 4; ++i) {
                 const WaterKernel& kernel = WaterKernelAt(i / 4);
@@ -106,10 +128,10 @@ int main(int argc, char** argv) {
                 const Timing timing = Measure(
                     current, true, [&] { current.Restore(); },
                     [&] { current.Pass(kernel, way.form, way.lit); });
-                figures.push_back(
-                    Figure{pass, sizeName, field, timing.nsPerCell, timing.overStream});
-                std::printf("%-32s %8.3f ns/cell %6.2fx stream\n", name.c_str(), timing.nsPerCell,
-                            timing.overStream);
+                figures.push_back(Figure{pass, sizeName, field, timing.nsPerCell,
+                                         timing.overStream, timing.overFetch});
+                std::printf("%-32s %8.3f ns/cell %6.2fx stream %6.2fx fetch\n", name.c_str(),
+                            timing.nsPerCell, timing.overStream, timing.overFetch);
                 std::fflush(stdout);
             }
         }

@@ -24,6 +24,9 @@ import unittest
 
 import wine_sandbox
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+import container_pictures  # noqa: E402
+
 ARGS = None
 # Seconds any X or ImageMagick tool a test runs may take.
 TOOL_TIMEOUT = 60
@@ -341,6 +344,32 @@ def write_bmp(path, width, height, word_at):
         rows.append(bytes(line))
     with open(path, 'wb') as output:
         output.write(header + b''.join(rows))
+
+
+def write_png(path, width, height):
+    """An RGB PNG of columns shading from red to blue, every row alike (a small file)."""
+    container_pictures.write_gradient_png(path, width, height)
+
+
+def root_pixels():
+    """The screen as 8-bit RGB triples, in one quick capture (the stand-in shows for a second or
+    so)."""
+    return subprocess.run(['import', '-window', 'root', '-depth', '8', 'rgb:-'], check=True,
+                          capture_output=True, timeout=TOOL_TIMEOUT).stdout
+
+
+def one_colour(shot):
+    """All sampled pixels of a quick capture alike: an unpainted window, never water."""
+    return len({shot[i:i + 3] for i in range(0, len(shot) - 2, 3 * 997)}) <= 1
+
+
+def shows_gradient(shot):
+    """Most sampled pixels are the test picture's (green 96, red and blue shading against each
+    other), as the water refracts it; the built-in picture and the desktop are not."""
+    samples = range(0, len(shot) - 2, 3 * 97)
+    matching = sum(1 for i in samples
+                   if abs(shot[i + 1] - 96) <= 4 and abs(shot[i] + shot[i + 2] - 255) <= 12)
+    return matching >= 0.8 * len(samples)
 
 
 def use_picture(path):

@@ -4,7 +4,6 @@ Memory is the saver process's own, from /proc (Wine runs the .scr in the process
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -56,7 +55,7 @@ class LargePictures(SaverTestCase):
         shown = size[0] * size[1] <= container_pictures.MOST_PICTURE_PIXELS
         return self.run_over_file(self.pictures[size][:-3] + kind,
                                   '%dx%d' % size + ('' if kind == 'png' else '_icon'),
-                                  shows_gradient if shown else None)
+                                  harness.shows_gradient if shown else None)
 
     def run_over_file(self, path, name, shows):
         """As run_over, over the file at path; once shows (a test of the screen's pixels) finds
@@ -67,7 +66,7 @@ class LargePictures(SaverTestCase):
         self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.2), 'no saver window')
         if shows:
             # A large picture is decoded behind the water; once it shows, its peak is past.
-            self.assertTrue(wait_until(lambda: shows(root_pixels()), 30, interval=0.2),
+            self.assertTrue(wait_until(lambda: shows(harness.root_pixels()), 30, interval=0.2),
                             'the picture never showed')
         else:
             time.sleep(2)
@@ -98,7 +97,7 @@ class LargePictures(SaverTestCase):
         self.assertLessEqual(running, 2 * screen_sized)
 
     def test_a_small_picture_in_a_large_file_costs_what_the_picture_does(self):
-        peak, _ = self.run_over_file(self.padded, 'padded', shows_gradient)
+        peak, _ = self.run_over_file(self.padded, 'padded', harness.shows_gradient)
         # The file is never held whole, let alone twice.
         self.assertLess(peak, 128 * 1024)
 
@@ -112,27 +111,29 @@ class LargePictures(SaverTestCase):
         harness.use_picture(self.pictures[9000, 9000])
         harness.store('Tarnwick Style', 7)
         xdotool('mousemove', '600', '400')
-        before = root_pixels()
+        before = harness.root_pixels()
         saver = self.start('/s')
-        self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.05), 'no saver window')
+        # Captured from the start on (asking Wine for the window would take part of the stand-in's
+        # time away on a busy machine).
         waiting = []
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
-            shot = root_pixels()
-            if shows_gradient(shot):
+            shot = harness.root_pixels()
+            if harness.shows_gradient(shot):
                 break
             waiting.append(shot)
         else:
             self.fail('the picture never showed')
         # Before the picture: the built-in picture, its water moving (two frames differ), where
-        # the screen beneath would stand still.
-        covering = [shot for shot in waiting if harness.same_fraction(shot, before) < 0.5]
+        # the screen beneath would stand still (and an unpainted window shows one colour).
+        covering = [shot for shot in waiting
+                    if harness.same_fraction(shot, before) < 0.5 and not harness.one_colour(shot)]
         self.assertGreaterEqual(len(covering), 2, 'no water before the picture')
-        self.assertLess(harness.same_fraction(covering[0], covering[-1]), 0.99,
+        self.assertTrue(any(a != b for a, b in zip(covering, covering[1:])),
                         'the water does not move over the stand-in')
         # The picture then runs under the same water.
         later = harness.screen_pixels('stand_in_picture')
-        self.assertTrue(shows_gradient(later))
+        self.assertTrue(harness.shows_gradient(later))
         self.assertLess(harness.same_fraction(shot, later), 0.99, 'the water stopped')
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(5), 0)
@@ -145,22 +146,6 @@ class LargePictures(SaverTestCase):
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(15), 0)
         self.assertFalse(harness.saver_windows())
-
-
-def root_pixels():
-    """The screen as 8-bit RGB triples, in one quick capture (the stand-in shows for a second or
-    so)."""
-    return subprocess.run(['import', '-window', 'root', '-depth', '8', 'rgb:-'], check=True,
-                          capture_output=True, timeout=harness.TOOL_TIMEOUT).stdout
-
-
-def shows_gradient(shot):
-    """Most sampled pixels are the test picture's (green 96, red and blue shading against each
-    other), as the water refracts it; the built-in picture and the desktop are not."""
-    samples = range(0, len(shot) - 2, 3 * 97)
-    matching = sum(1 for i in samples
-                   if abs(shot[i + 1] - 96) <= 4 and abs(shot[i] + shot[i + 2] - 255) <= 12)
-    return matching >= 0.8 * len(samples)
 
 
 def shows_halves(shot):

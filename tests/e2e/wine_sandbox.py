@@ -28,10 +28,11 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-QUIET = {'stdin': subprocess.DEVNULL, 'stdout': subprocess.DEVNULL, 'stderr': subprocess.DEVNULL}
+import x_displays
+from x_displays import QUIET
+
 SCREEN = (1366, 768)  # an odd width on purpose: the field rounds it up to 1368
 # What the sandbox keeps of a test's TIMEOUT for ending it and cleaning up.
 CLEAN_UP_SECONDS = 10
@@ -50,31 +51,12 @@ def wine_environment(**values):
 
 
 def start_xvfb(width, height, *options, depth=24):
-    """A private Xvfb on a display it picks itself (never another server's): (process, ':N')."""
-    with tempfile.TemporaryFile() as number:
-        xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(number.fileno()), '-screen', '0',
-                                 '%dx%dx%d' % (width, height, depth), '-nolisten', 'tcp', *options],
-                                pass_fds=(number.fileno(),), **QUIET)
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline and xvfb.poll() is None:
-            display = os.pread(number.fileno(), 16, 0).strip().decode()
-            if display:
-                return xvfb, ':' + display
-            time.sleep(0.05)
-    stop_xvfb(xvfb)
-    raise RuntimeError('Xvfb did not start')
+    """A private Xvfb on a free display (of TARNWICK_DISPLAYS where it is set; never another
+    server's): (process, ':N')."""
+    return x_displays.start_xvfb('%dx%dx%d' % (width, height, depth), *options)
 
 
-def stop_xvfb(xvfb):
-    # Terminated, not killed, so that it removes its lock file and socket.
-    if xvfb is None or xvfb.poll() is not None:
-        return
-    xvfb.terminate()
-    try:
-        xvfb.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        xvfb.kill()
-        xvfb.wait(timeout=10)
+stop_xvfb = x_displays.stop_xvfb
 
 
 def prefix_arch(prefix):

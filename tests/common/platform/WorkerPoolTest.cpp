@@ -114,19 +114,48 @@ TEST(WorkerPool, APacedPoolSplitsOnlyTheStepsThatNeedIt) {
     ASSERT_TRUE(pool.Start(4, WorkerPool::Pacing::kPaced));
     EXPECT_EQ(pool.ThreadsFor(SleepThroughBand), 1) << "a new kind of step starts on one";
     SleepyStep step;
-    pool.Run(SleepThroughBand, &step);
-    EXPECT_EQ(step.lastBandCount.load(), 1);
-    // 3.5 budgets on one thread ask for four; 0.875 or more on four never give one back.
-    for (int i = 0; i < 5; ++i) {
+    // Slow every time: after kPaceSamples steps on one thread, 3.5 budgets ask for four.
+    for (std::int32_t i = 0; i < kPaceSamples; ++i) {
+        EXPECT_EQ(pool.ThreadsFor(SleepThroughBand), 1);
         pool.Run(NothingToDo, nullptr);
+        pool.Run(SleepThroughBand, &step);
+    }
+    EXPECT_EQ(step.lastBandCount.load(), 1);
+    EXPECT_EQ(pool.ThreadsFor(SleepThroughBand), 4);
+    // 0.875 budgets or more on four never give one back.
+    for (std::int32_t i = 0; i < 2 * kPaceSamples; ++i) {
         pool.Run(SleepThroughBand, &step);
         EXPECT_EQ(pool.ThreadsFor(SleepThroughBand), 4);
     }
-    EXPECT_EQ(step.bandsRun.load(), 1 + 5 * 4);
+    EXPECT_EQ(step.bandsRun.load(), kPaceSamples + 2 * kPaceSamples * 4);
     EXPECT_EQ(step.lastBandCount.load(), 4);
+    EXPECT_EQ(pool.ThreadsFor(NothingToDo), 1);
     // The fixed pool splits every step among all its threads.
     ASSERT_TRUE(pool.Start(3));
     EXPECT_EQ(pool.ThreadsFor(NothingToDo), 3);
+}
+
+// A step of no work, held up to twice the budget on every step but one of each kPaceSamples,
+// as another process on the same processor would hold it up.
+struct HeldUpStep {
+    std::int32_t runs = 0;
+};
+
+void SometimesHeldUp(void* context, std::int32_t, std::int32_t) {
+    auto& step = *static_cast<HeldUpStep*>(context);
+    if (step.runs++ % kPaceSamples != 2) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(2.0 * kStepBudgetSeconds));
+    }
+}
+
+TEST(WorkerPool, APacedPoolWakesNoWorkersForAStepThatOnlyOthersHoldUp) {
+    WorkerPool pool;
+    ASSERT_TRUE(pool.Start(4, WorkerPool::Pacing::kPaced));
+    HeldUpStep step;
+    for (std::int32_t i = 0; i < 3 * kPaceSamples; ++i) {
+        pool.Run(SometimesHeldUp, &step);
+        EXPECT_EQ(pool.ThreadsFor(SometimesHeldUp), 1) << "after step " << i;
+    }
 }
 
 TEST(WorkerPool, ThreadsForTheProcessAreItsProcessorsUpToFour) {

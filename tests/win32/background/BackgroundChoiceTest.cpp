@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "background/BackgroundSources.h"
+#include "background/FolderPictures.h"
 #include "background/SourceOrder.h"
 #include "tests/win32/background/PictureFiles.h"
 #include "tests/win32/background/ProcessResources.h"
@@ -299,6 +301,82 @@ TEST_F(BackgroundChoice, AFolderShowsItsPicturesInNameOrderOneMoreEachStart) {
     EXPECT_EQ(Words(picture), shownB);
     EXPECT_FALSE(isSnapshot);
     EXPECT_TRUE(DeleteFileW((wideFolder + nonAnsi).c_str()));
+}
+
+// The folder's memory as stored.
+std::wstring StoredFolderMemory() {
+    SaverSettings stored;
+    stored.Load();
+    return stored.wideLastFolderPicture[0] != L'\0'
+               ? stored.wideLastFolderPicture
+               : std::wstring(stored.lastFolderPicture,
+                              stored.lastFolderPicture + std::strlen(stored.lastFolderPicture));
+}
+
+// A start searches a bounded stretch of the folder and stores how far it got, so that the next
+// start goes on from there rather than searching the same files again; the preview stores
+// nothing.
+TEST_F(BackgroundChoice, AFolderSearchIsBoundedAndMovesTheMemoryPastWhatItSkipped) {
+    RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+    const std::string plain =
+        BmpBytes(4, 4, [](std::int32_t, std::int32_t) { return ExpandRgb565(0x3A6B); });
+    constexpr int kPlainPictures = kMostSkippedFolderPictures + 36;
+    const auto plainName = [](int index) {
+        char name[16] = {};
+        wsprintfA(name, "p%03d.bmp", index);
+        return std::string(name);
+    };
+    for (int i = 0; i < kPlainPictures; ++i) {
+        Write(plainName(i), plain);
+    }
+    const std::string good = Write("q.bmp", FolderPictureBytes(3));
+    SaverSettings settings = FolderChoice(scratch_.Path() + plainName(0));
+
+    FolderStart preview = StartOver(settings, 1, false);
+    EXPECT_FALSE(preview.fromFolder);
+    EXPECT_EQ(StoredFolderMemory(), L"");
+
+    // No picture within the bound: the built-in one, and the memory at the last file tried (an
+    // earlier one only when the time ran out first, on a slow machine).
+    FolderStart first = StartOver(settings, 1, true);
+    EXPECT_FALSE(first.fromFolder);
+    EXPECT_EQ(first.shown, (std::vector<std::vector<std::uint16_t>>{BuiltInWords()}));
+    const std::wstring memory = StoredFolderMemory();
+    const std::string lastTried = plainName(kMostSkippedFolderPictures - 1);
+    EXPECT_LE(memory, std::wstring(lastTried.begin(), lastTried.end()));
+    EXPECT_GE(memory, L"p015.bmp");
+
+    // The next start goes on from there and reaches the picture.
+    ASSERT_TRUE(settings.SetLastFolderPicture(memory.c_str()));
+    const FolderStart next = StartOver(settings, 1, true);
+    EXPECT_TRUE(next.fromFolder);
+    EXPECT_EQ(next.shown, (std::vector<std::vector<std::uint16_t>>{FileWords(good)}));
+    EXPECT_EQ(next.last, L"q.bmp");
+    RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+}
+
+// A picture whose full path is longer than a stored path can be (a long name in a deep folder)
+// is read all the same.
+TEST_F(BackgroundChoice, AFolderPictureOverTheUsualPathLengthIsShown) {
+    const std::string deep = scratch_.Path() + std::string(120, 'd') + "\\";
+    ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+    WriteBytes(deep + "a.bmp",
+               BmpBytes(4, 4, [](std::int32_t, std::int32_t) { return ExpandRgb565(0x3A6B); }));
+    const std::string longName = "b" + std::string(130, 'x') + ".bmp";
+    ASSERT_GT(deep.size() + longName.size(), static_cast<std::size_t>(MAX_PATH - 1));
+    const std::wstring longPath = L"\\\\?\\" + std::wstring(deep.begin(), deep.end()) +
+                                  std::wstring(longName.begin(), longName.end());
+    WriteWideBytes(longPath, FolderPictureBytes(5));
+    Surface expected;
+    ASSERT_TRUE(LoadPictureFile(expected, longPath.c_str()));
+
+    SaverSettings settings = FolderChoice(deep + "a.bmp");
+    const FolderStart start = StartOver(settings, 1, true);
+    EXPECT_TRUE(start.fromFolder);
+    EXPECT_EQ(start.shown, (std::vector<std::vector<std::uint16_t>>{Words(expected)}));
+    EXPECT_EQ(start.last, std::wstring(longName.begin(), longName.end()));
+    EXPECT_TRUE(DeleteFileW(longPath.c_str()));
+    RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
 }
 
 TEST_F(BackgroundChoice, AFolderWithNoPictureThatWorksFallsBackAsASinglePictureDoes) {

@@ -66,11 +66,35 @@ void RegisterClasses() {
     registered = true;
 }
 
-// A visible popup whose client area is exactly the rectangle, in screen coordinates.
-HWND MakeWindow(const char* className, const RECT& client) {
-    return CreateWindowExA(WS_EX_TOOLWINDOW, className, "test", WS_POPUP | WS_VISIBLE, client.left,
-                           client.top, client.right - client.left, client.bottom - client.top,
-                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+// Start returns at once and the window's picture timer then waits for the decoded picture: its
+// ticks alone are delivered until that wait is over (the picture in, as it is at once for these
+// small pictures, and the water's timers started).
+void AwaitFirstPicture(HWND window) {
+    const DWORD deadline = GetTickCount() + 10000;
+    for (SaverSession* session = ActiveSession();
+         session != nullptr && session->window == window && session->pictureTimerId != 0 &&
+         GetTickCount() < deadline;
+         Sleep(2)) {
+        MSG message;
+        while (PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            if (message.wParam == kPictureTimerId) {
+                DispatchMessageA(&message);
+            }
+        }
+    }
+}
+
+// A visible popup whose client area is exactly the rectangle, in screen coordinates; a saver
+// window once its picture is in, unless starting (its start just returned).
+HWND MakeWindow(const char* className, const RECT& client, bool starting = false) {
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, className, "test", WS_POPUP | WS_VISIBLE,
+                                  client.left, client.top, client.right - client.left,
+                                  client.bottom - client.top, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    if (!starting) {
+        AwaitFirstPicture(window);
+    }
+    return window;
 }
 
 BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM monitors) {
@@ -175,8 +199,8 @@ class ScreenSaverProcTest : public testing::Test {
     HWND Make(const char* className, int width, int height) {
         return MakeAt(className, {0, 0, width, height});
     }
-    HWND MakeAt(const char* className, const RECT& client) {
-        HWND window = MakeWindow(className, client);
+    HWND MakeAt(const char* className, const RECT& client, bool starting = false) {
+        HWND window = MakeWindow(className, client, starting);
         windows_.push_back(window);
         return window;
     }
@@ -547,6 +571,11 @@ TEST_F(ScreenSaverProcTest, StopKillsBothTimersAndReleasesEverySurface) {
     HWND window = Make(kPlainClass, 96, 40);
     SaverSession session(window);
     session.Start();
+    // The water's timers start once the picture is in (at once for this small one).
+    for (const DWORD deadline = GetTickCount() + 10000;
+         session.pictureTimerId != 0 && GetTickCount() < deadline; Sleep(5)) {
+        session.OnTimer(kPictureTimerId);
+    }
     ASSERT_EQ(session.frameTimerId, kFrameTimerId);
     ASSERT_EQ(session.dropTimerId, kDropTimerId);
     ASSERT_TRUE(session.presenter.HasSection());
@@ -563,6 +592,24 @@ TEST_F(ScreenSaverProcTest, StopKillsBothTimersAndReleasesEverySurface) {
     EXPECT_FALSE(KillTimer(window, kFrameTimerId));
     EXPECT_FALSE(KillTimer(window, kDropTimerId));
     EXPECT_TRUE(TimerIdsWithin(window, 100).empty());
+
+    // Stopped while it waits for its picture (a large one): that timer goes too, and the decode
+    // is let go of at once, to finish alone after the session is gone.
+    WriteBytes(picturePath_, TwoColourBmpBytes(8192, 4097));
+    {
+        SaverSession waiting(window);
+        waiting.Start();
+        ASSERT_EQ(waiting.pictureTimerId, kPictureTimerId);
+        EXPECT_EQ(waiting.frameTimerId, 0u);
+        waiting.Stop();
+        EXPECT_FALSE(KillTimer(window, kPictureTimerId));
+        EXPECT_FALSE(waiting.pictureDecode.Pending());
+    }
+    const DWORD deadline = GetTickCount() + 30000;
+    while (BackgroundDecode::AnyRunning() && GetTickCount() < deadline) {
+        Sleep(10);
+    }
+    EXPECT_FALSE(BackgroundDecode::AnyRunning());
 }
 
 TEST_F(ScreenSaverProcTest, EmptyClientAreaRunsTicksWithoutDrawing) {
@@ -695,9 +742,9 @@ TEST_F(ScreenSaverProcTest, WhileTheDisplayIsOffNoTickRunsAndDimmedGoesOn) {
     EXPECT_EQ(ActiveSession(), nullptr);
 }
 
-// A large field's frames the pass draws into the section itself; a smaller one's go through the
-// output and the conversion. Either way the window shows the session's frame.
-TEST_F(ScreenSaverProcTest, TheFrameShowsWhetherThePassDrawsTheSectionOrTheOutput) {
+// Every field's frames, a common screen's as a large one's, the pass draws into the section
+// itself, and the window shows the session's frame.
+TEST_F(ScreenSaverProcTest, TheFrameShowsWhatThePassDrewIntoTheSection) {
     WriteBytes(picturePath_, BmpBytes(64, 48, [](std::int32_t column, std::int32_t row) {
                    return ExpandRgb565(PatternWord(column, row));
                }));
@@ -707,10 +754,7 @@ TEST_F(ScreenSaverProcTest, TheFrameShowsWhetherThePassDrawsTheSectionOrTheOutpu
         HWND window = Make(kProcClass, size.cx, size.cy);
         SaverSession* session = ActiveSession();
         ASSERT_NE(session, nullptr);
-        const bool large =
-            std::int64_t{session->fieldWidth} * session->fieldHeight >= kLeastCellsForDrawnFrames;
-        EXPECT_EQ(large, size.cx == 2048);
-        EXPECT_EQ(session->xrgbBackground.pixels != nullptr, large);
+        EXPECT_NE(session->xrgbBackground.pixels, nullptr);
         for (int tick = 0; tick < 25; ++tick) {
             SendMessageA(window, WM_TIMER, kDropTimerId, 0);
             if (tick % 5 == 4) {
@@ -921,27 +965,25 @@ TEST_F(ScreenSaverProcTest, NoMoreOfAPictureIsKeptThanAMonitorCanShow) {
         WriteBytes(picturePath_, picture.bytes);
         Surface original;
         ASSERT_TRUE(LoadPictureFile(original, picturePath_.c_str()));
-        HWND window = Make(kProcClass, 300, screenHeight);
+        HWND window = MakeAt(kProcClass, {0, 0, 300, screenHeight}, true);
         SaverSession* session = ActiveSession();
         ASSERT_NE(session, nullptr);
         ASSERT_TRUE(session->fieldReady);
         const bool large = original.width * original.height > kMostFullSizePixels;
         if (large) {
-            // The water starts over the built-in picture while the file decodes behind it; the
-            // frame tick then takes the picture up under the same field.
-            Surface standIn;
-            ASSERT_TRUE(LoadBuiltInPicture(standIn));
-            EXPECT_EQ(Raster(session->startPicture), Raster(standIn));
+            // The water starts over the stand-in while the file decodes behind it; the frame
+            // tick then takes the picture up under the same field.
             const std::int32_t fieldWidth = session->fieldWidth;
             WaterField& water = TheWaterField();
             const DWORD deadline = GetTickCount() + 30000;
-            while (session->largePicture.Pending() && GetTickCount() < deadline) {
+            while (session->pictureDecode.Pending() && GetTickCount() < deadline) {
                 Sleep(20);
                 // A drop before each tick: the tick that takes the picture keeps its heights.
                 water.StampDrop(water.width / 2, water.height / 2, 6, 400);
-                session->OnTimer(session->frameTimerId);
+                session->OnTimer(session->pictureTimerId != 0 ? session->pictureTimerId
+                                                              : session->frameTimerId);
             }
-            ASSERT_FALSE(session->largePicture.Pending()) << "the decode never ended";
+            ASSERT_FALSE(session->pictureDecode.Pending()) << "the decode never ended";
             EXPECT_EQ(session->fieldWidth, fieldWidth);
             const std::int16_t* heights = water.current;
             EXPECT_TRUE(std::any_of(heights, heights + water.width * water.height,
@@ -953,7 +995,8 @@ TEST_F(ScreenSaverProcTest, NoMoreOfAPictureIsKeptThanAMonitorCanShow) {
                                       session->fieldWidth, session->fieldHeight));
             EXPECT_EQ(Raster(session->backgroundSurface), Raster(fitted));
         } else {
-            EXPECT_FALSE(session->largePicture.Pending());
+            AwaitFirstPicture(window);
+            EXPECT_FALSE(session->pictureDecode.Pending());
         }
         EXPECT_LE(session->startPicture.width, monitor.width);
         EXPECT_LE(session->startPicture.height, monitor.height);
