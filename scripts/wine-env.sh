@@ -1,5 +1,5 @@
-# Sourced by scripts/run and scripts/soak: a private Wine prefix and an X display to run on (each
-# test makes its own: tests/e2e/wine_sandbox.py).
+# Sourced by scripts/run, soak and detail-shots: a private Wine prefix and an X display to run on
+# (each test makes its own: tests/e2e/wine_sandbox.py).
 # shellcheck shell=bash
 # The long-lived processes started here (Xvfb, wineserver, and Wine's services and desktop, which
 # the first Wine program starts) inherit the standard handles of what starts them: each gets
@@ -7,11 +7,9 @@
 
 # Quiet Wine that never asks for its Mono or Gecko installers.
 export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
 # The saver is a 32-bit program: with Debian's wine64 installed a new prefix would be 64-bit, so
 # every prefix made here (and by the tests, which inherit this) names its architecture.
-export WINEARCH=win32
-export WINEDLLOVERRIDES="mscoree,mshtml="
-# Every prefix of the scripts is 32-bit: with wine64 installed, a new one is 64-bit by default.
 export WINEARCH=win32
 
 xvfb_pid=""

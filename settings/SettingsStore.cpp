@@ -36,23 +36,21 @@ class NumericField {
 
 // A numeric value: its name, its field and its default when loading. A value is always written
 // and loads as stored. An option is stored only where it differs from its default and loads as
-// its default when above its largest value, so that a store without it (an older build's) means
-// what it always meant.
+// its default unless it is 0 or 1, so that a store without it (an older build's) means what it
+// always meant.
 struct NumericValue {
     const char* name;
     NumericField field;
     std::uint32_t defaultValue;
     bool isOption;
-    std::uint32_t largestOption;
 };
 
 constexpr NumericValue Value(const char* name, NumericField field, std::uint32_t defaultValue) {
-    return {name, field, defaultValue, false, 0};
+    return {name, field, defaultValue, false};
 }
 
-constexpr NumericValue Option(const char* name, NumericField field, std::uint32_t defaultValue,
-                              std::uint32_t largest) {
-    return {name, field, defaultValue, true, largest};
+constexpr NumericValue Option(const char* name, NumericField field, std::uint32_t defaultValue) {
+    return {name, field, defaultValue, true};
 }
 
 // The numeric values in store order. These defaults are the ones a load gives, and this is the
@@ -66,10 +64,10 @@ constexpr NumericValue kNumericValues[] = {
     Value("Tarnwick Depth", &SaverSettings::waveDepth, 4),
     Value("Drop Size", &SaverSettings::dropSize, 2),
     Value("Drop Weight", &SaverSettings::dropWeight, 1536),
-    Option("Picture Folder", &SaverSettings::pictureFolder, 0, 1),
-    Option("Main Monitor Only", &SaverSettings::mainMonitorOnly, 0, 1),
-    Option("Light On Water", &SaverSettings::lightOnWater, 0, 1),
-    Option("Half Detail", &SaverSettings::halfDetail, 0, 1),
+    Option("Picture Folder", &SaverSettings::pictureFolder, 0),
+    Option("Main Monitor Only", &SaverSettings::mainMonitorOnly, 0),
+    Option("Light On Water", &SaverSettings::lightOnWater, 0),
+    Option("Half Detail", &SaverSettings::halfDetail, 0),
 };
 
 constexpr char kPictureFileValue[] = "BG File Name";
@@ -186,8 +184,8 @@ void SaverSettings::Load() {
                                                               bytes, &size) == ERROR_SUCCESS;
         std::uint32_t loaded =
             StoredNumber({found, bytes, size}, value.field.Get(*this), value.defaultValue);
-        // An option means only its own values; anything else is its default, today's behaviour.
-        if (value.isOption && loaded > value.largestOption) {
+        // An option means only 0 or 1; anything else is its default, today's behaviour.
+        if (value.isOption && loaded > 1) {
             loaded = value.defaultValue;
         }
         value.field.Set(*this, loaded);
