@@ -184,7 +184,7 @@ void SaverSettings::Load() {
                                                               bytes, &size) == ERROR_SUCCESS;
         std::uint32_t loaded =
             StoredNumber({found, bytes, size}, value.field.Get(*this), value.defaultValue);
-        // An option means only 0 or 1; anything else is its default, today's behaviour.
+        // An option means only 0 or 1; a hand-edited value beyond them loads as its default.
         if (value.isOption && loaded > 1) {
             loaded = value.defaultValue;
         }
