@@ -1,5 +1,5 @@
-// A picture file of the user's choice, read whole into memory and decoded by the platform's
-// picture loader, or by the imaging component where that loader refuses it.
+// A picture file of the user's choice, its picture's bytes read into memory and decoded by the
+// platform's picture loader, or by the imaging component where that loader refuses it.
 #include <olectl.h>
 
 #include <cstring>

@@ -317,31 +317,37 @@ PictureHeader ReadJpeg(const HeaderBytes& bytes) {
     return Malformed();
 }
 
-PictureHeader ReadBmp(const HeaderBytes& bytes) {
+// The size in a bitmap's info header at `at` (an OS/2 core header, or one of at least
+// leastSize bytes).
+bool ReadBitmapInfoSize(const HeaderBytes& bytes, std::uint64_t at, std::uint32_t leastSize,
+                        std::uint32_t& width, std::uint32_t& height) {
     std::uint32_t headerSize = 0;
-    if (!bytes.Little32(14, headerSize)) {
-        return Malformed();
+    if (!bytes.Little32(at, headerSize)) {
+        return false;
     }
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
     if (headerSize == 12) {
         // The OS/2 core header: unsigned 16-bit sizes.
-        if (!bytes.Little16(18, width) || !bytes.Little16(20, height)) {
-            return Malformed();
-        }
-        return Sized(width, height);
+        return bytes.Little16(at + 4, width) && bytes.Little16(at + 6, height);
     }
-    if (headerSize < 16 || !bytes.Little32(18, width) || !bytes.Little32(22, height)) {
-        return Malformed();
+    std::uint32_t storedHeight = 0;
+    if (headerSize < leastSize || !bytes.Little32(at + 4, width) ||
+        !bytes.Little32(at + 8, storedHeight)) {
+        return false;
     }
     // Signed sizes; a negative height stores the rows top-down. A negative width is no picture.
     const auto signedWidth = static_cast<std::int32_t>(width);
-    const auto signedHeight = static_cast<std::int32_t>(height);
+    const auto signedHeight = static_cast<std::int32_t>(storedHeight);
     if (signedWidth < 0 || signedHeight == INT32_MIN) {
-        return Malformed();
+        return false;
     }
-    return Sized(width,
-                 static_cast<std::uint32_t>(signedHeight < 0 ? -signedHeight : signedHeight));
+    height = static_cast<std::uint32_t>(signedHeight < 0 ? -signedHeight : signedHeight);
+    return true;
+}
+
+PictureHeader ReadBmp(const HeaderBytes& bytes) {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    return ReadBitmapInfoSize(bytes, 14, 16, width, height) ? Sized(width, height) : Malformed();
 }
 
 // Skips the data sub-blocks of a GIF extension, from the first block's length byte; false when
@@ -462,27 +468,10 @@ constexpr std::uint32_t kMostIconPictures = 256;
 // The size of a bitmap picture of an icon: its info header (or an OS/2 core header), whose height
 // counts the mask below the colours.
 bool ReadIconBitmapSize(const HeaderBytes& bytes, std::uint32_t& width, std::uint32_t& height) {
-    std::uint32_t headerSize = 0;
-    if (!bytes.Little32(0, headerSize)) {
+    if (!ReadBitmapInfoSize(bytes, 0, 40, width, height)) {
         return false;
     }
-    if (headerSize == 12) {
-        if (!bytes.Little16(4, width) || !bytes.Little16(6, height)) {
-            return false;
-        }
-        height /= 2;
-        return true;
-    }
-    std::uint32_t storedHeight = 0;
-    if (headerSize < 40 || !bytes.Little32(4, width) || !bytes.Little32(8, storedHeight)) {
-        return false;
-    }
-    const auto signedWidth = static_cast<std::int32_t>(width);
-    const auto signedHeight = static_cast<std::int32_t>(storedHeight);
-    if (signedWidth < 0 || signedHeight == INT32_MIN) {
-        return false;
-    }
-    height = static_cast<std::uint32_t>(signedHeight < 0 ? -signedHeight : signedHeight) / 2;
+    height /= 2;
     return true;
 }
 

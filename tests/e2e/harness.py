@@ -347,7 +347,7 @@ def write_bmp(path, width, height, word_at):
 
 
 def write_png(path, width, height):
-    """An RGB PNG of columns shading from red to blue, every row alike (a small file)."""
+    """An RGB PNG of columns shading from blue to red, every row alike (a small file)."""
     container_pictures.write_gradient_png(path, width, height)
 
 
