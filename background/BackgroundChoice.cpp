@@ -38,6 +38,9 @@ bool ObtainFrom(BackgroundSource source, const SaverSettings& stored,
                 request.bound);
             break;
         case BackgroundSource::BuiltInPicture:
+            if (request.builtInTaken) {
+                return true;
+            }
             obtained = LoadBuiltInPicture(picture);
             break;
         case BackgroundSource::FolderPictures:

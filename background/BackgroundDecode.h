@@ -31,7 +31,7 @@ class BackgroundDecode {
     // request, on the user's own desktop or not. False when no thread could be made.
     bool Start(const SaverSettings& settings, bool ownDesktop, const FolderRequest& request);
     // Once the decode has ended: true with its pictures taken over when it gave any (or the
-    // snapshot at hand, count 0), false with pictures empty otherwise; either way the decode is
+    // stand-in at hand, count 0), false with pictures empty otherwise; either way the decode is
     // over and Pending() false. While it runs (or with none): false, pictures untouched.
     bool TakeFinished(BackgroundPictures& pictures);
     // Lets the decode go without waiting for it: the thread finishes alone and frees what it

@@ -76,6 +76,9 @@ struct FolderRequest {
     // snapshot's turn answers with it, leaving the pictures empty with isSnapshot set, for a
     // snapshot taken later would see the saver's own window.
     bool snapshotTaken = false;
+    // The start holds the built-in picture already (the stand-in without a snapshot): the
+    // built-in picture's turn answers with it likewise, leaving the pictures empty.
+    bool builtInTaken = false;
 };
 
 // The pictures of a start, each at its own size: one, or in folder mode up to one per monitor.

@@ -57,6 +57,8 @@ void SaverSession::Start() {
         ReleaseStartPictures();
         return;
     }
+    // Should the decode come to the built-in picture, the stand-in is it, already fitted.
+    folderRequest.builtInTaken = !startPictureIsSnapshot;
     startPictureCount = 1;
     if (!SetUpField()) {
         ReleaseStartPictures();
@@ -228,8 +230,8 @@ void SaverSession::TakeDecodedPictures() {
         settings.SetLastFolderPicture(pictures.lastFolderPicture)) {
         settings.SaveLastFolderPicture();
     }
-    // Nothing came, or the snapshot the start took is the picture: the stand-in stays, already
-    // fitted.
+    // Nothing came, or the stand-in the start took (the snapshot or the built-in picture) is
+    // the picture: it stays, already fitted.
     if (obtained && pictures.count > 0) {
         ReleaseStartPictures();
         for (std::int32_t i = 0; i < pictures.count; ++i) {

@@ -201,6 +201,46 @@ TEST_F(BackgroundChoice, OnTheUsersOwnDesktopTheSnapshotComesBeforeTheBuiltInPic
     DestroyWindow(window);
 }
 
+// The stand-in a start already holds answers its source's turn with no picture, and only
+// that turn: a source before it still gives its own. A snapshot is held on the user's own
+// desktop, the built-in picture away from it.
+TEST_F(BackgroundChoice, AStandInTheStartHoldsAnswersItsTurnWithNoPicture) {
+    enum class Held { kNothing, kSnapshot, kBuiltIn };
+    const std::string pattern = Write("pattern.bmp", BmpBytes(37, 23, PatternColour));
+    const std::string missing = scratch_.Path() + "missing.bmp";
+    const struct {
+        const char* what;
+        SaverSettings settings;
+        Held held;
+        std::vector<std::vector<std::uint16_t>> shown;
+    } cases[] = {
+        {"snapshot, chosen", Choice(true, false, ""), Held::kSnapshot, {}},
+        {"snapshot, a missing file", Choice(false, false, missing), Held::kSnapshot, {}},
+        {"built-in, no path", Choice(false, false, ""), Held::kBuiltIn, {}},
+        {"built-in, a missing file", Choice(false, false, missing), Held::kBuiltIn, {}},
+        {"built-in, a file", Choice(false, false, pattern), Held::kBuiltIn, {FileWords(pattern)}},
+        {"nothing, no path", Choice(false, false, ""), Held::kNothing, {BuiltInWords()}},
+    };
+    for (const auto& c : cases) {
+        FolderRequest request;
+        request.snapshotTaken = c.held == Held::kSnapshot;
+        request.builtInTaken = c.held == Held::kBuiltIn;
+        BackgroundPictures pictures;
+        const ProcessResources before = CountProcessResources();
+        EXPECT_TRUE(ObtainBackgrounds(c.settings, request.snapshotTaken, request, pictures))
+            << c.what;
+        std::vector<std::vector<std::uint16_t>> shown;
+        for (std::int32_t i = 0; i < pictures.count; ++i) {
+            shown.push_back(Words(pictures.pictures[i]));
+        }
+        EXPECT_EQ(shown, c.shown) << c.what;
+        EXPECT_EQ(pictures.isSnapshot, c.held == Held::kSnapshot) << c.what;
+        EXPECT_FALSE(pictures.fromFolder) << c.what;
+        pictures.Release();
+        EXPECT_EQ(CountProcessResources(), before) << c.what;
+    }
+}
+
 // ---- A picture folder ------------------------------------------------------------------------
 
 // A picture of its own for each name: the pattern moved along by its index.
