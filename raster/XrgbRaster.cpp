@@ -5,14 +5,18 @@
 #include "raster/ConversionKernel.h"
 
 bool XrgbRaster::ExpandFrom(const Surface& source) {
-    Release();
     if (source.pixels == nullptr || source.width <= 0 || source.height <= 0) {
+        Release();
         return false;
     }
-    pixels = new (std::nothrow) std::uint32_t[static_cast<std::size_t>(source.width) *
-                                              static_cast<std::size_t>(source.height)]();
-    if (pixels == nullptr) {
-        return false;
+    // Every pixel is written below: the buffer is not cleared, and one of the same size is kept.
+    if (pixels == nullptr || width != source.width || height != source.height) {
+        Release();
+        pixels = new (std::nothrow) std::uint32_t[static_cast<std::size_t>(source.width) *
+                                                  static_cast<std::size_t>(source.height)];
+        if (pixels == nullptr) {
+            return false;
+        }
     }
     width = source.width;
     height = source.height;
