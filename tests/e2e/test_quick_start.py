@@ -56,10 +56,13 @@ def write_metafile(path, records):
 
 
 def saver_mapped():
-    """The full-screen window is on the X display (quicker to ask than Wine)."""
-    found = subprocess.run(['xdotool', 'search', '--name', '^Screen Saver$'],
-                           capture_output=True, timeout=harness.TOOL_TIMEOUT)
-    return found.returncode == 0
+    """The full-screen window is shown on the X display and holds its input focus, so that a key
+    reaches it (quicker to ask than Wine; X knows a window Wine has made before it shows)."""
+    found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Screen Saver$'],
+                           capture_output=True, text=True, timeout=harness.TOOL_TIMEOUT)
+    focus = subprocess.run(['xdotool', 'getwindowfocus'], capture_output=True, text=True,
+                           timeout=harness.TOOL_TIMEOUT)
+    return found.returncode == 0 and focus.stdout.strip() in found.stdout.split()
 
 
 def time_to_water(test, name):
