@@ -16,6 +16,11 @@ xvfb_pid=""
 
 x_displays="$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/x_displays.py"
 
+# Says on stderr, as the script that sourced this file, why it stops.
+wine_env_failed() {
+    echo "scripts/${0##*/}: $*" >&2
+}
+
 # Starts Xvfb at 1366 x 768 (an odd width on purpose: the field rounds it up to 1368) on a free
 # display, of TARNWICK_DISPLAYS where it is set (otherwise :90 to :130), and exports DISPLAY.
 start_xvfb() {
@@ -26,8 +31,7 @@ start_xvfb() {
         Xvfb ":${display}" -screen 0 1366x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
         xvfb_pid=$!
         export DISPLAY=":${display}"
-        local tries
-        for tries in $(seq 50); do
+        for _ in $(seq 50); do
             xdpyinfo >/dev/null 2>&1 && return 0
             kill -0 "$xvfb_pid" 2>/dev/null || break
             sleep 0.1
@@ -35,21 +39,63 @@ start_xvfb() {
         kill "$xvfb_pid" 2>/dev/null || true
         xvfb_pid=""
     done
-    echo "cannot start Xvfb on a free display of ${TARNWICK_DISPLAYS:-90-130}" >&2
+    wine_env_failed "cannot start Xvfb on a free display of ${TARNWICK_DISPLAYS:-90-130}"
     return 1
+}
+
+# Runs one Wine command of the set-up with its output in a log (a file: what Wine starts outlives
+# the command, and would hold a pipe open to its end); the log's last line stays in wine_said.
+wine_step() {
+    local log status
+    log=$(mktemp) || {
+        wine_said="no temporary file for its output"
+        return 1
+    }
+    "$@" </dev/null >"$log" 2>&1
+    status=$?
+    wine_said=$(grep . "$log" | tail -n 1)
+    rm -f "$log"
+    return "$status"
+}
+
+# Sets one value of the prefix's registry (wine reg add's arguments but /f).
+set_prefix_value() {
+    wine_step wine reg add "$@" /f && return 0
+    wine_env_failed "cannot set up the Wine prefix $WINEPREFIX: wine reg add $1 /v $3" \
+        "failed${wine_said:+ ($wine_said)}"
+    return 1
+}
+
+# The architecture a prefix was made for (win32, win64), from its system.reg; empty without one.
+prefix_arch() {
+    sed -n 's/^#arch=//p' "$1/system.reg" 2>/dev/null | head -n 1
 }
 
 # Makes (once) and uses the prefix at $1, and keeps one wineserver up while the caller runs.
 use_wine_prefix() {
     export WINEPREFIX="$1"
+    local arch
+    arch=$(prefix_arch "$WINEPREFIX")
+    # Wine refuses a prefix of another architecture than WINEARCH names; so does the saver, which
+    # is 32-bit. The prefix is this script's own, but it may hold settings: its owner removes it.
+    if [ -n "$arch" ] && [ "$arch" != "$WINEARCH" ]; then
+        wine_env_failed "the Wine prefix $WINEPREFIX is $arch, the saver needs $WINEARCH:" \
+            "remove it (rm -rf '$WINEPREFIX') and run again to have it made anew"
+        return 1
+    fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "wine: preparing the prefix $WINEPREFIX"
         # Wine makes the prefix folder but not its parents.
-        mkdir -p "$(dirname "$WINEPREFIX")"
-        wineboot -i </dev/null >/dev/null 2>&1
+        mkdir -p "$(dirname "$WINEPREFIX")" || {
+            wine_env_failed "cannot make the folder of the Wine prefix $WINEPREFIX"
+            return 1
+        }
+        # Its exit code says little: the registry it leaves says whether the prefix is made.
+        wine_step wineboot -i
         timeout 300 wineserver -w </dev/null >/dev/null 2>&1
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
-            echo "wine: cannot prepare $WINEPREFIX" >&2
+            wine_env_failed "cannot make the Wine prefix $WINEPREFIX: wineboot -i made no" \
+                "registry${wine_said:+ ($wine_said)}"
             return 1
         fi
     fi
@@ -58,11 +104,9 @@ use_wine_prefix() {
     # One persistent server for the whole run saves a server start per Wine process (it fails
     # harmlessly when a server of this prefix already runs).
     wineserver -p </dev/null >/dev/null 2>&1 || true
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 ||
-        return 1
+    set_prefix_value 'HKCU\Software\Wine\X11 Driver' /v Managed /d N || return 1
     # A crashed program ends instead of leaving Wine's error dialog over the screen.
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-        </dev/null >/dev/null 2>&1 || return 1
+    set_prefix_value 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 || return 1
 }
 
 stop_wine_and_display() {
