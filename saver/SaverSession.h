@@ -230,9 +230,9 @@ constexpr FieldSize FieldSizeFor(std::int32_t areaWidth, std::int32_t areaHeight
 // - the slopes span twice the pixels, so measure about twice what they do at full detail, and a
 //   cell of displacement is two pixels: the refraction shift ("Tarnwick Depth") is
 //   kHalfDetailDepth higher (up to the lanes' 15), which displaces by as many pixels;
-// - the damping ("Tarnwick Size") stays: one shift stronger, which would fade a wave within the
-//   same distance on the screen as it crosses twice the pixels a step, measured calmer water
-//   than full detail's (half the pixels displaced: docs/water-pass.md).
+// - the damping ("Tarnwick Size") stays: one shift stronger (a wave crosses twice the pixels a
+//   step, so it would fade within the same distance) measured far calmer water than full
+//   detail's, half the pixels displaced (docs/water-pass.md, "Half detail").
 constexpr std::int32_t kHalfDetailDepth = 2;
 
 constexpr std::int32_t DropRadiusFor(std::int32_t dropSize, std::int32_t cellPixels) {
@@ -240,10 +240,11 @@ constexpr std::int32_t DropRadiusFor(std::int32_t dropSize, std::int32_t cellPix
            : dropSize / cellPixels > 0      ? dropSize / cellPixels
                                             : 1;
 }
-// A shift count is read as the pass's lanes read it (water/WaterArithmetic.h, LaneShiftCount):
-// anything outside 0 .. 15 acts as 15.
 constexpr std::int32_t RefractionShiftFor(std::int32_t waveDepth, std::int32_t cellPixels) {
-    return cellPixels <= 1 || static_cast<std::uint32_t>(waveDepth) >= 15u - kHalfDetailDepth
-               ? (cellPixels <= 1 ? waveDepth : 15)
-               : waveDepth + kHalfDetailDepth;
+    if (cellPixels <= 1) {
+        return waveDepth;
+    }
+    // The count as the pass's lanes read it (LaneShiftCount): anything outside 0 .. 15 is 15.
+    const std::int32_t lanes = static_cast<std::uint32_t>(waveDepth) > 15u ? 15 : waveDepth;
+    return lanes + kHalfDetailDepth > 15 ? 15 : lanes + kHalfDetailDepth;
 }
