@@ -100,7 +100,7 @@ void SaverSession::AddFancyDrops(DropBatch& batch) {
             const std::int32_t y =
                 fieldHeight / 2 +
                 static_cast<std::int32_t>(static_cast<double>(c1) + static_cast<double>(c2));
-            batch.Append(x, y, settings.dropSize, settings.dropWeight);
+            batch.Append(x, y, DropRadiusFor(settings.dropSize, cellPixels), settings.dropWeight);
             ringAngles[i] = Single(a + kAngleStep);
         }
     }

@@ -14,6 +14,6 @@ void SaverSession::AddRainDrops(DropBatch& batch) {
     for (std::int32_t i = 0; i < rainCount; ++i) {
         const std::int32_t x = RandomDraw() % fieldWidth;
         const std::int32_t y = RandomDraw() % fieldHeight;
-        batch.Append(x, y, settings.dropSize, settings.dropWeight);
+        batch.Append(x, y, DropRadiusFor(settings.dropSize, cellPixels), settings.dropWeight);
     }
 }

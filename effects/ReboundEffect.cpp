@@ -99,8 +99,10 @@ void SaverSession::AddReboundDrops(DropBatch& batch) {
         std::int32_t dx = walkerToX[i] - walkerFromX[i];
         std::int32_t dy = walkerToY[i] - walkerFromY[i];
         bool xMajor = std::abs(dx) > std::abs(dy);
-        // Arrival comes before the advance, so an arriving walker drops on its new segment.
-        if (std::abs(walkerProgress[i]) >= std::abs(xMajor ? dx : dy)) {
+        // Progress counts pixels (cellPixels to a cell), so a walker's steps are as long on the
+        // screen at either detail. Arrival comes before the advance, so an arriving walker
+        // drops on its new segment.
+        if (std::abs(walkerProgress[i]) >= cellPixels * std::abs(xMajor ? dx : dy)) {
             walkerFromX[i] = walkerToX[i];
             walkerFromY[i] = walkerToY[i];
             const Cell target =
@@ -114,9 +116,12 @@ void SaverSession::AddReboundDrops(DropBatch& batch) {
         }
         walkerProgress[i] += (xMajor ? dx : dy) > 0 ? walkerStep : -walkerStep;
         const std::int32_t t = walkerProgress[i];
-        const Cell drop = xMajor
-                              ? Cell{walkerFromX[i] + t, AlongMinorAxis(walkerFromY[i], dy, t, dx)}
-                              : Cell{AlongMinorAxis(walkerFromX[i], dx, t, dy), walkerFromY[i] + t};
-        batch.Append(drop.x, drop.y, settings.dropSize, settings.dropWeight);
+        const std::int32_t cells = t / cellPixels;
+        const Cell drop = xMajor ? Cell{walkerFromX[i] + cells,
+                                        AlongMinorAxis(walkerFromY[i], dy, t, cellPixels * dx)}
+                                 : Cell{AlongMinorAxis(walkerFromX[i], dx, t, cellPixels * dy),
+                                        walkerFromY[i] + cells};
+        batch.Append(drop.x, drop.y, DropRadiusFor(settings.dropSize, cellPixels),
+                     settings.dropWeight);
     }
 }

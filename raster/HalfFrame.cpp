@@ -125,6 +125,28 @@ bool DrawHalfFrameRgb565(const HalfFrame& frame, const Surface& full, Surface& t
     return true;
 }
 
+bool ExtendPicture(Surface& picture, std::int32_t width, std::int32_t height) {
+    if (picture.pixels == nullptr || width < picture.width || height < picture.height) {
+        return false;
+    }
+    if (width == picture.width && height == picture.height) {
+        return true;
+    }
+    Surface extended;
+    if (!extended.Create(width, height)) {
+        return false;
+    }
+    for (std::int32_t row = 0; row < height; ++row) {
+        const std::uint16_t* source = picture.Row(row < picture.height ? row : picture.height - 1);
+        std::uint16_t* target = extended.Row(row);
+        for (std::int32_t column = 0; column < width; ++column) {
+            target[column] = source[column < picture.width ? column : picture.width - 1];
+        }
+    }
+    picture.TakeOver(extended);
+    return true;
+}
+
 bool HalvePicture(const Surface& full, Surface& half) {
     if (!half.Create(full.width / 2, full.height / 2)) {
         return false;

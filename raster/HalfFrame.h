@@ -57,6 +57,12 @@ bool DrawHalfFrameXrgb(const HalfFrameKernel& kernel, const HalfFrame& frame,
                        RowChange* notes, WorkerPool* pool = nullptr);
 bool DrawHalfFrameRgb565(const HalfFrame& frame, const Surface& full, Surface& target);
 
+// The picture widened and heightened to width x height (at least its own size), its last column
+// and row repeated: half detail's frame is fitted as full detail's and extended to the frame's
+// even size, so that every pixel full detail shows is the same. False (and picture unchanged)
+// when the larger raster cannot be allocated.
+bool ExtendPicture(Surface& picture, std::int32_t width, std::int32_t height);
+
 // The half-size picture of full (width and height even): each pixel the mean of its 2 x 2 block,
 // channel by channel, rounded to nearest. False (and half empty) when it cannot be allocated.
 bool HalvePicture(const Surface& full, Surface& half);

@@ -65,18 +65,17 @@ DrawRowSse2(const HalfFrameRow<std::uint32_t>& row) {
         const CellPixels blocks = Doubled(expanded.low, expanded.high);
         const CellPixels calmPixels = DoubledMask(calm);
         const CellPixels changedPixels = DoubledMask(changed);
+        // The whole group is written, a cell that did not change with what the frame holds: one
+        // test a group rather than one a pair of cells, which water that moves in patches
+        // mispredicts.
+        const bool everyCell = changedCells == 0xFF;
         for (std::int32_t half = 0; half < 2; ++half) {
             const __m128i* full = reinterpret_cast<const __m128i*>(row.full[half] + 2 * i);
             __m128i* target = reinterpret_cast<__m128i*>(row.target[half] + 2 * i);
             for (std::int32_t pair = 0; pair < 4; ++pair) {
-                const int pairCells = changedCells >> (2 * pair) & 3;
-                if (pairCells == 0) {
-                    continue;
-                }
                 __m128i pixels =
                     Select(calmPixels.pair[pair], _mm_loadu_si128(full + pair), blocks.pair[pair]);
-                // A cell that did not change keeps what the frame holds.
-                if (pairCells != 3) {
+                if (!everyCell) {
                     pixels =
                         Select(changedPixels.pair[pair], pixels, _mm_loadu_si128(target + pair));
                 }

@@ -1,5 +1,7 @@
 #include "saver/SaverSession.h"
 
+#include "water/WaterField.h"
+
 SaverSession::SaverSession(HWND saverWindow) : window(saverWindow) {}
 
 SaverSession::~SaverSession() {
@@ -14,4 +16,13 @@ SaverSession::~SaverSession() {
     backgroundSurface.Release();
     outputSurface.Release();
     startPicture.Release();
+}
+
+void SaverSession::InitWaterField() {
+    // fieldWidth is a multiple of 4, the only width the field takes, so Init cannot refuse it.
+    WaterField& water = TheWaterField();
+    water.Init(fieldWidth, fieldHeight, waterSurfaceA.pixels, waterSurfaceB.pixels);
+    water.SetDampingShift(settings.waveSize);
+    water.SetRefractionShift(RefractionShiftFor(settings.waveDepth, cellPixels));
+    water.SetLightOnWater(settings.lightOnWater != 0);
 }

@@ -96,6 +96,9 @@ class SaverSession {
     // The frame's pixels: the field's at full detail, twice its width and height at half detail.
     std::int32_t frameWidth = 0;
     std::int32_t frameHeight = 0;
+    // Pixels a cell spans each way: 1 at full detail, 2 at half detail. What the effects and
+    // the water count in cells is scaled by it, so that it is as large on the screen.
+    std::int32_t cellPixels = 1;
     Surface waterSurfaceA;
     Surface waterSurfaceB;
     std::uint32_t frameTimerId = 0;
@@ -116,6 +119,8 @@ class SaverSession {
     std::int32_t innerPercent = 0;
     std::int32_t penPercent = 0;
     FloatList ringAngles;
+    // The field over the water surfaces, with the wave settings as the cell size shapes them.
+    void InitWaterField();
     // Shows the output in the display's own format; made once the surfaces are.
     FramePresenter presenter;
     // The background in the presenter's 32-bit pixels, made with it when it has a section: the
@@ -215,4 +220,31 @@ constexpr FieldSize FieldSizeFor(std::int32_t areaWidth, std::int32_t areaHeight
                             2 * FieldWidthFor((areaWidth + 1) / 2), 2 * ((areaHeight + 1) / 2)}
                 : FieldSize{FieldWidthFor(areaWidth), areaHeight, FieldWidthFor(areaWidth),
                             areaHeight};
+}
+
+// Half detail is the same water seen coarser: what the water counts in cells is scaled so that
+// it is as large on the screen as at full detail, where a cell is a pixel (cellPixels 1: every
+// value as set). With cells of 2 x 2 pixels (cellPixels 2):
+// - a drop's radius ("Drop Size") is halved, rounded down, and at least 1 where drops have any;
+// - a walker's steps are counted in pixels, so it moves half as many cells a tick;
+// - the slopes span twice the pixels, so measure about twice what they do at full detail, and a
+//   cell of displacement is two pixels: the refraction shift ("Tarnwick Depth") is
+//   kHalfDetailDepth higher (up to the lanes' 15), which displaces by as many pixels;
+// - the damping ("Tarnwick Size") stays: one shift stronger (a wave crosses twice the pixels a
+//   step, so it would fade within the same distance) measured far calmer water than full
+//   detail's, half the pixels displaced (docs/water-pass.md, "Half detail").
+constexpr std::int32_t kHalfDetailDepth = 2;
+
+constexpr std::int32_t DropRadiusFor(std::int32_t dropSize, std::int32_t cellPixels) {
+    return cellPixels <= 1 || dropSize <= 0 ? dropSize
+           : dropSize / cellPixels > 0      ? dropSize / cellPixels
+                                            : 1;
+}
+constexpr std::int32_t RefractionShiftFor(std::int32_t waveDepth, std::int32_t cellPixels) {
+    if (cellPixels <= 1) {
+        return waveDepth;
+    }
+    // The count as the pass's lanes read it (LaneShiftCount): anything outside 0 .. 15 is 15.
+    const std::int32_t lanes = static_cast<std::uint32_t>(waveDepth) > 15u ? 15 : waveDepth;
+    return lanes + kHalfDetailDepth > 15 ? 15 : lanes + kHalfDetailDepth;
 }

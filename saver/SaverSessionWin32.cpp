@@ -169,18 +169,25 @@ bool SaverSession::FitStartPictures(const PixelRect& area, bool mainOnly, Surfac
         mainOnly && startPictureIsSnapshot && CopyPicturePart(startPicture, area, mainPart)
             ? mainPart
             : startPicture;
+    // Fitted at full detail's frame size, so that either detail shows the same pixels; half
+    // detail's frame (an even size) takes the rest as the last column and row repeated.
+    const FieldSize fit = FieldSizeFor(area.right - area.left, area.bottom - area.top, false);
     RectList monitorParts;
-    const bool perMonitor = !mainOnly && !startPictureIsSnapshot && !IsPreview() &&
-                            MonitorPartsOfWindow(window, frameWidth, frameHeight, monitorParts) &&
-                            monitorParts.Size() > 1;
+    const bool perMonitor =
+        !mainOnly && !startPictureIsSnapshot && !IsPreview() &&
+        MonitorPartsOfWindow(window, fit.frameWidth, fit.frameHeight, monitorParts) &&
+        monitorParts.Size() > 1;
     const Surface* pictures[kMostFolderPictures] = {&startPicture};
     for (std::int32_t i = 1; i < startPictureCount; ++i) {
         pictures[i] = &moreStartPictures[i - 1];
     }
     const std::int32_t pictureCount = startPictureCount > 1 ? startPictureCount : 1;
-    return perMonitor ? FitPicturesToParts(pictures, pictureCount, background, output, frameWidth,
-                                           frameHeight, monitorParts)
-                      : FitBackground(source, background, output, frameWidth, frameHeight);
+    const bool fitted =
+        perMonitor ? FitPicturesToParts(pictures, pictureCount, background, output, fit.frameWidth,
+                                        fit.frameHeight, monitorParts)
+                   : FitBackground(source, background, output, fit.frameWidth, fit.frameHeight);
+    return fitted && ExtendPicture(background, frameWidth, frameHeight) &&
+           ExtendPicture(output, frameWidth, frameHeight);
 }
 
 bool SaverSession::SetUpField() {
@@ -194,6 +201,7 @@ bool SaverSession::SetUpField() {
     fieldHeight = size.fieldHeight;
     frameWidth = size.frameWidth;
     frameHeight = size.frameHeight;
+    cellPixels = half ? 2 : 1;
     if (!FitStartPictures(area, mainOnly, backgroundSurface, outputSurface) ||
         (half && !halfFrame.Create(backgroundSurface)) ||
         !waterSurfaceA.Create(fieldWidth, fieldHeight) ||
@@ -201,12 +209,7 @@ bool SaverSession::SetUpField() {
         return false;
     }
 
-    // fieldWidth is a multiple of 4, the only width the field takes, so Init cannot refuse it.
-    WaterField& water = TheWaterField();
-    water.Init(fieldWidth, fieldHeight, waterSurfaceA.pixels, waterSurfaceB.pixels);
-    water.SetDampingShift(settings.waveSize);
-    water.SetRefractionShift(settings.waveDepth);
-    water.SetLightOnWater(settings.lightOnWater != 0);
+    InitWaterField();
 
     // Without a section (a 16-bit display, a palette display, too little memory) frames go out
     // as RGB565; without the expanded background they go through the output and the
@@ -278,6 +281,7 @@ void SaverSession::ReleaseField() {
     fieldHeight = 0;
     frameWidth = 0;
     frameHeight = 0;
+    cellPixels = 1;
 }
 
 void SaverSession::StartTimers() {

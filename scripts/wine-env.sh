@@ -21,14 +21,15 @@ wine_env_failed() {
     echo "scripts/${0##*/}: $*" >&2
 }
 
-# Starts Xvfb at 1366 x 768 (an odd width on purpose: the field rounds it up to 1368) on a free
-# display, of TARNWICK_DISPLAYS where it is set (otherwise :90 to :130), and exports DISPLAY.
+# Starts Xvfb at 1366 x 768 (an odd width on purpose: the field rounds it up to 1368), or at the
+# size given as WIDTHxHEIGHT, on a free display, of TARNWICK_DISPLAYS where it is set (otherwise
+# :90 to :130), and exports DISPLAY.
 start_xvfb() {
-    local display displays
+    local display displays size=${1:-1366x768}
     displays=$(python3 "$x_displays" 90-130) || return 1
     for display in $displays; do
         [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ] && continue
-        Xvfb ":${display}" -screen 0 1366x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+        Xvfb ":${display}" -screen 0 "${size}x24" -nolisten tcp </dev/null >/dev/null 2>&1 &
         xvfb_pid=$!
         export DISPLAY=":${display}"
         for _ in $(seq 50); do

@@ -1,9 +1,10 @@
 // Timing runner of half detail's frame, on the host and on Wine alike: the real effects at the
-// default settings over a half-size field, after 200 frames; for each screen size the pass over
-// the half field (with its drop ticks), the share of cells that changed since the frame before
-// and of calm ones, then each half-frame kernel drawing the full-size 32-bit frame from the pass's
-// output and the last one, on the calling thread; the median of repeated frames in milliseconds.
-// Arguments, if any, are substrings of the figures to measure.
+// default settings, scaled as half detail scales them, over a half-size field, after 200 frames;
+// for each screen size the pass over the half field (with its drop ticks), the share of cells
+// that changed since the frame before and of calm ones, then each half-frame kernel drawing the
+// full-size 32-bit frame from the pass's output and the last one, on the calling thread; the
+// median of repeated frames in milliseconds. Arguments, if any, are substrings of the figures to
+// measure.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,7 +32,8 @@ double Median(std::vector<double>& seconds) {
 int main(int argc, char** argv) {
     for (const auto& size : kSizes) {
         const std::string sizeName = std::to_string(size[0]) + "x" + std::to_string(size[1]);
-        rastertest::EffectFrames frames((size[0] + 1) / 2, (size[1] + 1) / 2, 7, 20261219);
+        rastertest::EffectFrames frames((size[0] + 1) / 2, (size[1] + 1) / 2, 7, 20261219, false,
+                                        2);
         if (!frames.Ready()) {
             std::printf("%-32s no memory\n", sizeName.c_str());
             continue;

@@ -93,13 +93,19 @@ class LayoutTests:
 
     def test_window_covers_every_monitor_and_the_picture_fits_each(self):
         store('Main Monitor Only', 0)
-        # Still water at half detail shows the picture's own pixels, as at full detail.
+        # Still water at half detail shows the picture's own pixels, as at full detail: the same
+        # screen, pixel for pixel.
+        shown = {}
         for half in (0, 1):
             with self.subTest(half_detail=half):
                 store('Half Detail', half)
                 saver, shot = self.run_over_picture('picture_half_detail' if half else 'picture')
                 self.assert_words(shot, self.fitted(lambda monitor: block_word))
                 self.end(saver)
+                shown[half] = words(shot)[2]
+        if len(shown) == 2:
+            differing = sum(1 for a, b in zip(shown[0], shown[1]) if a != b)
+            self.assertEqual(differing, 0, 'still water differs between the details')
 
     def fitted(self, word_at_for):
         """The screen with each monitor showing the whole picture word_at_for(monitor) fitted to
@@ -245,6 +251,13 @@ class ShorterPrimary(LayoutTests, SaverTestCase):
     root_size = (2390, 768)
     monitors = (Monitor('LEFT', 1024, 600, 0, 0, primary=True),
                 Monitor('RIGHT', 1366, 768, 1024, 0))
+
+
+class OddSizes(LayoutTests, SaverTestCase):
+    """Odd widths and heights: half detail's even frame is wider and taller than full detail's."""
+    root_size = (2388, 769)
+    monitors = (Monitor('LEFT', 1365, 767, 0, 0, primary=True),
+                Monitor('RIGHT', 1023, 769, 1365, 0))
 
 
 if __name__ == '__main__':

@@ -93,8 +93,9 @@ class Water(SaverTestCase):
             self.assertGreater(moved, 1000, 'frame %d shows little moving water' % index)
             self.assertEqual(split, 0, 'frame %d: %d moved blocks of several colours' % (
                 index, split))
-            # Waves of the same cells cover four times the pixels, so more of the screen moves.
-            self.assertGreater(harness.same_fraction(shot, full), 0.3,
+            # Drops and waves as large on the screen as at full detail: as much of the picture
+            # stays as there.
+            self.assertGreater(harness.same_fraction(shot, full), 0.5,
                                'frame %d no longer shows the picture' % index)
 
     def test_light_on_the_water_shows_highlights_and_soft_shade_over_a_grey_picture(self):

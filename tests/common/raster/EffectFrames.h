@@ -1,5 +1,7 @@
 // Frames of the real effects at the store's default settings, as the running saver makes them:
 // five drop ticks, then one water step into the output, over a picture with detail everywhere.
+// With cells of 2, the effects and the water are scaled as at half detail (the field is then
+// half detail's field of a screen twice its size).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,9 @@ namespace rastertest {
 class EffectFrames : public SaverSession {
   public:
     EffectFrames(std::int32_t width, std::int32_t height, std::uint32_t effects, std::uint32_t seed,
-                 bool lit = false)
+                 bool lit = false, std::int32_t cells = 1)
         : SaverSession(nullptr) {
+        cellPixels = cells;
         settings.effectMask = effects;
         settings.lightOnWater = lit ? 1 : 0;
         settings.waveSize = 4;
@@ -39,11 +42,7 @@ class EffectFrames : public SaverSession {
         }
         backgroundSurface.CopyTo(outputSurface, kOwnValue, kOwnValue, kOwnValue, kOwnValue,
                                  kOwnValue, kOwnValue);
-        WaterField& water = TheWaterField();
-        water.Init(fieldWidth, fieldHeight, waterSurfaceA.pixels, waterSurfaceB.pixels);
-        water.SetDampingShift(settings.waveSize);
-        water.SetRefractionShift(settings.waveDepth);
-        water.SetLightOnWater(settings.lightOnWater != 0);
+        InitWaterField();
         SeedRandom(seed);
         SeedRain();
         SeedRebound();

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "background/FitBackground.h"
 #include "platform/WorkerPool.h"
 #include "raster/HalfFrame.h"
+#include "saver/SaverSession.h"
 
 namespace {
 
@@ -148,6 +150,123 @@ TEST(HalvePicture, EachPixelIsTheRoundedMeanOfItsBlockChannelByChannel) {
     ASSERT_EQ(half.height, 1);
     EXPECT_EQ(half.Row(0)[0], 8 << 11 | 1 << 5 | 1);
     EXPECT_EQ(half.Row(0)[1], 0xFFFF);
+}
+
+TEST(ExtendPicture, RepeatsTheLastColumnAndRowAndRefusesToShrink) {
+    Surface picture;
+    ASSERT_TRUE(picture.Create(3, 2));
+    const std::uint16_t pixels[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    for (std::int32_t row = 0; row < 2; ++row) {
+        for (std::int32_t column = 0; column < 3; ++column) {
+            picture.Row(row)[column] = pixels[row][column];
+        }
+    }
+    EXPECT_FALSE(ExtendPicture(picture, 2, 2));
+    EXPECT_FALSE(ExtendPicture(picture, 3, 1));
+    ASSERT_TRUE(ExtendPicture(picture, 3, 2));
+    ASSERT_TRUE(ExtendPicture(picture, 4, 4));
+    ASSERT_EQ(picture.width, 4);
+    ASSERT_EQ(picture.height, 4);
+    const std::uint16_t extended[4][4] = {{1, 2, 3, 3}, {4, 5, 6, 6}, {4, 5, 6, 6}, {4, 5, 6, 6}};
+    for (std::int32_t row = 0; row < 4; ++row) {
+        for (std::int32_t column = 0; column < 4; ++column) {
+            EXPECT_EQ(picture.Row(row)[column], extended[row][column]) << column << ", " << row;
+        }
+    }
+    Surface empty;
+    EXPECT_FALSE(ExtendPicture(empty, 4, 4));
+}
+
+// Still water at half detail over a picture fitted as the session fits it (at full detail's frame
+// size, then extended to the even frame) shows, in every pixel of the area, what full detail
+// shows: on one screen and on two monitors of odd sizes, in either form, with every kernel.
+TEST(HalfFrameStillWater, ShowsFullDetailsPixelsAtOddSizesAndMonitorLayouts) {
+    struct Case {
+        std::int32_t width, height;
+        std::vector<PixelRect> monitors;  // parts of the area; none: one screen
+    };
+    const Case cases[] = {
+        {1365, 767, {}},
+        {7, 5, {}},
+        {1366, 768, {}},
+        {2388, 769, {PixelRect{0, 0, 1365, 767}, PixelRect{1365, 0, 2388, 769}}},
+        {103, 41, {PixelRect{0, 0, 37, 41}, PixelRect{37, 0, 103, 29}}},
+    };
+    std::mt19937 random(5);
+    Surface picture;
+    ASSERT_TRUE(picture.Create(37, 23));
+    for (std::int32_t row = 0; row < picture.height; ++row) {
+        for (std::int32_t column = 0; column < picture.width; ++column) {
+            picture.Row(row)[column] = static_cast<std::uint16_t>(random());
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << " x " << c.height << ", " << c.monitors.size() << " monitors");
+        const FieldSize full = FieldSizeFor(c.width, c.height, false);
+        const FieldSize half = FieldSizeFor(c.width, c.height, true);
+        // The session's parts: the monitor on the right edge takes the field's rounding columns.
+        RectList parts;
+        for (PixelRect part : c.monitors) {
+            if (part.right == c.width) {
+                part.right = full.frameWidth;
+            }
+            ASSERT_TRUE(parts.Append(part));
+        }
+        const auto fit = [&](Surface& background, Surface& output) {
+            const Surface* pictures[] = {&picture};
+            return c.monitors.empty()
+                       ? FitBackground(picture, background, output, full.frameWidth,
+                                       full.frameHeight)
+                       : FitPicturesToParts(pictures, 1, background, output, full.frameWidth,
+                                            full.frameHeight, parts);
+        };
+        Surface fullBackground;
+        Surface fullOutput;
+        Surface background;
+        Surface output;
+        ASSERT_TRUE(fit(fullBackground, fullOutput) && fit(background, output));
+        ASSERT_TRUE(ExtendPicture(background, half.frameWidth, half.frameHeight) &&
+                    ExtendPicture(output, half.frameWidth, half.frameHeight));
+        HalfFrameSurfaces cells;
+        ASSERT_TRUE(cells.Create(background));
+        ASSERT_EQ(cells.background.width, half.fieldWidth);
+        ASSERT_EQ(cells.background.height, half.fieldHeight);
+        // Still water: the pass shows the half picture itself.
+        cells.background.CopyTo(cells.Next(), kOwnValue, kOwnValue, kOwnValue, kOwnValue, kOwnValue,
+                                kOwnValue);
+        output.Clear(0x0841);
+        ASSERT_TRUE(DrawHalfFrameRgb565(cells.Frame(), background, output));
+        std::vector<std::uint32_t> fullXrgb;
+        for (std::int32_t row = 0; row < half.frameHeight; ++row) {
+            for (std::int32_t column = 0; column < half.frameWidth; ++column) {
+                fullXrgb.push_back(XrgbFromRgb565(background.Row(row)[column]));
+            }
+        }
+        std::vector<RowChange> notes(static_cast<std::size_t>(half.frameHeight));
+        for (std::int32_t k = 0; k < HalfFrameKernelCount(); ++k) {
+            if (!HalfFrameKernelAt(k).isSupported()) {
+                continue;
+            }
+            SCOPED_TRACE(HalfFrameKernelAt(k).name);
+            std::vector<std::uint32_t> section(fullXrgb.size(), 0x123456u);
+            ASSERT_TRUE(DrawHalfFrameXrgb(HalfFrameKernelAt(k), cells.Frame(), fullXrgb.data(),
+                                          section.data(), half.frameWidth, notes.data()));
+            std::int64_t differing = 0;
+            for (std::int32_t row = 0; row < c.height; ++row) {
+                for (std::int32_t column = 0; column < c.width; ++column) {
+                    const std::uint16_t shown = fullBackground.Row(row)[column];
+                    differing +=
+                        output.Row(row)[column] != shown ||
+                                section[static_cast<std::size_t>(row * half.frameWidth + column)] !=
+                                    XrgbFromRgb565(shown)
+                            ? 1
+                            : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }
 
 class HalfFrameExactness : public testing::TestWithParam<std::int32_t> {

@@ -341,7 +341,8 @@ struct HeightsSnapshot {
     }
 };
 
-// Frames of every effect at the default settings, as the saver makes them (lit or not), drawn by
+// Frames of every effect at the default settings, as the saver makes them (lit or not, at either
+// detail's scale), drawn by
 // each kernel's 32-bit form on 1 to 8 threads into a section that holds the previous frame: the
 // section and its notes are those of the reference's RGB565 frame and the dispatched conversion.
 TEST_P(BandedPass, FramesOfEveryEffectDrawTheSectionTheConversionWould) {
@@ -349,9 +350,9 @@ TEST_P(BandedPass, FramesOfEveryEffectDrawTheSectionTheConversionWould) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         WorkerPool pool;
         ASSERT_TRUE(pool.Start(threads));
-        // Lit on some of the thread counts.
+        // Lit on some of the thread counts, scaled as at half detail on others.
         rastertest::EffectFrames frames(203, 97, 7, static_cast<std::uint32_t>(threads),
-                                        threads % 2 == 0);
+                                        threads % 2 == 0, threads >= 5 ? 2 : 1);
         ASSERT_TRUE(frames.Ready());
         const std::int32_t width = frames.fieldWidth;
         const std::int32_t height = frames.fieldHeight;

@@ -86,14 +86,14 @@ struct EffectSession : SaverSession {
 };
 
 // The drops of a batch, after checking that its four lists agree and that every drop carries
-// the session's size and weight.
-inline std::vector<Drop> DropsOf(const DropBatch& batch) {
+// the radius (the session's drop size at full detail) and weight.
+inline std::vector<Drop> DropsOf(const DropBatch& batch, std::int32_t radius = kDropSize) {
     EXPECT_EQ(batch.y.Size(), batch.x.Size());
     EXPECT_EQ(batch.radius.Size(), batch.x.Size());
     EXPECT_EQ(batch.weight.Size(), batch.x.Size());
     std::vector<Drop> drops;
     for (std::int32_t i = 0; i < batch.Size(); ++i) {
-        EXPECT_EQ(batch.radius[i], kDropSize) << i;
+        EXPECT_EQ(batch.radius[i], radius) << i;
         EXPECT_EQ(batch.weight[i], kDropWeight) << i;
         drops.push_back({batch.x[i], batch.y[i]});
     }

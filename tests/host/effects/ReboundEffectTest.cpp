@@ -111,6 +111,37 @@ TEST(AddReboundDrops, OvershootsItsTargetThenArrivesAndDropsOnTheNewSegment) {
     EXPECT_EQ(session.walkerProgress[0], -4);
 }
 
+// At half detail progress counts pixels: a step of 4 crosses 2 cells, the minor offset follows
+// the pixels travelled, a segment of 10 cells takes 20, and the drops are half the radius.
+TEST(AddReboundDrops, AtHalfDetailStepsArePixelsAndCellsHalfAsMany) {
+    EffectSession session(320, 240);
+    session.cellPixels = 2;
+    const auto tick = [&session] {
+        DropBatch batch;
+        session.AddReboundDrops(batch);
+        return DropsOf(batch, 1);
+    };
+    session.PlaceWalker(309, 100, 319, 105, 4);
+    {
+        ScriptedRandomDraws script{};
+        for (const Drop drop :
+             {Drop{311, 101}, Drop{313, 102}, Drop{315, 103}, Drop{317, 104}, Drop{319, 105}}) {
+            EXPECT_EQ(tick(), std::vector<Drop>{drop});
+        }
+    }
+    // Arrived after 20 pixels: the right side is refused and drawn again, then the top; 4 pixels
+    // toward (160, 0) are 2 cells, and 105 - 105 * 4 / 318 = 103.7.
+    ScriptedRandomDraws script{3, 0, 160};
+    EXPECT_EQ(tick(), std::vector<Drop>({{317, 103}}));
+    EXPECT_EQ(script.Remaining(), 0u);
+    EXPECT_EQ(session.walkerProgress[0], -4);
+    // An odd step: 3 pixels are 1 cell (truncated), 6 are 3.
+    session.PlaceWalker(100, 50, 0, 20, 3);
+    ScriptedRandomDraws none{};
+    EXPECT_EQ(tick(), std::vector<Drop>({{99, 49}}));
+    EXPECT_EQ(tick(), std::vector<Drop>({{97, 49}}));
+}
+
 TEST(AddReboundDrops, ANewTargetIsNeverOnAnEdgeTheWalkerStandsOn) {
     struct Case {
         const char* name;
