@@ -17,7 +17,8 @@ const std::uint8_t* PictureBytes::At(std::uint64_t at, std::size_t count) {
     }
     if (at < windowAt_ || at - windowAt_ + count > windowBytes_) {
         const std::uint64_t left = size_ - at;
-        const std::size_t wanted = left < kWindowBytes ? static_cast<std::size_t>(left) : kWindowBytes;
+        const std::size_t wanted =
+            left < kWindowBytes ? static_cast<std::size_t>(left) : kWindowBytes;
         windowBytes_ = 0;
         if (!read_(context_, at, window_, wanted)) {
             return nullptr;
@@ -34,7 +35,8 @@ std::uint64_t PictureBytes::Find(std::uint64_t at, std::uint8_t value, std::uint
     }
     while (at < end) {
         const std::uint64_t left = end - at;
-        const std::size_t count = left < kWindowBytes ? static_cast<std::size_t>(left) : kWindowBytes;
+        const std::size_t count =
+            left < kWindowBytes ? static_cast<std::size_t>(left) : kWindowBytes;
         const std::uint8_t* bytes = At(at, count);
         if (bytes == nullptr) {
             return end;
@@ -245,8 +247,9 @@ bool JpegFrameMarker(std::uint32_t marker) {
 // The end of a JPEG's picture, from the end of its frame header: its segments by their lengths
 // and the data of its scans up to the marker after each (a stuffed 0xFF is followed by 0, a
 // restart marker stands alone) to the end of image. A thumbnail's end within a segment is
-// passed over with it. Where the end is not found, the whole file.
-std::uint64_t JpegEnd(const HeaderBytes& bytes, std::uint64_t at) {
+// passed over with it. Where the end is not found, the whole file, and ended is false.
+std::uint64_t JpegEnd(const HeaderBytes& bytes, std::uint64_t at, bool& ended) {
+    ended = false;
     for (;;) {
         at = bytes.Find(at, 0xFF);
         std::uint32_t marker = 0;
@@ -254,6 +257,7 @@ std::uint64_t JpegEnd(const HeaderBytes& bytes, std::uint64_t at) {
             return bytes.Size();
         }
         if (marker == 0xD9) {
+            ended = true;
             return at + 2;
         }
         if (marker == 0xFF) {
@@ -309,7 +313,16 @@ PictureHeader ReadJpeg(const HeaderBytes& bytes) {
             }
             // A height of 0 is given later by a DNL marker, which the decoders refuse.
             PictureHeader header = Sized(width, height);
-            header.extent = JpegEnd(bytes, at + length);
+            bool ended = false;
+            header.extent = JpegEnd(bytes, at + length, ended);
+            // Where the data stops short of it (only the marker is missing, or the file is cut
+            // within the scans), the decoders get an end of image: one decoder given a fill
+            // byte (a cut marker's 0xFF) before it passes over that.
+            if (!ended) {
+                header.tail[0] = 0xFF;
+                header.tail[1] = 0xD9;
+                header.tailBytes = 2;
+            }
             return header;
         }
         at += length;
@@ -419,7 +432,10 @@ PictureHeader ReadGif(const HeaderBytes& bytes) {
             if (SkipGifSubBlocks(bytes, end)) {
                 const bool trailer = bytes.Byte(end, next) && next == 0x3B;
                 header.extent = trailer ? end + 1 : end;
-                header.addGifTrailer = !trailer;
+                if (!trailer) {
+                    header.tail[0] = 0x3B;
+                    header.tailBytes = 1;
+                }
             }
         }
         return header;
@@ -550,8 +566,8 @@ bool FrameSide(std::int64_t himetric, std::int32_t pixelsPerInch, std::uint32_t&
         return false;
     }
     const std::uint64_t scaled =
-        ScaleRounded(static_cast<std::uint64_t>(himetric), static_cast<std::uint64_t>(pixelsPerInch),
-                     kHimetricPerInch);
+        ScaleRounded(static_cast<std::uint64_t>(himetric),
+                     static_cast<std::uint64_t>(pixelsPerInch), kHimetricPerInch);
     if (scaled == 0 || scaled > UINT32_MAX) {
         return false;
     }
@@ -614,8 +630,7 @@ PictureHeader ReadEnhancedMetafile(const HeaderBytes& bytes, const PictureResolu
 
 // A placeable metafile: its bounding box in units of which inch make an inch, then a Windows
 // metafile's header and records (each of at least 3 words) up to the end record, counted.
-PictureHeader ReadPlaceableMetafile(const HeaderBytes& bytes,
-                                    const PictureResolution& resolution) {
+PictureHeader ReadPlaceableMetafile(const HeaderBytes& bytes, const PictureResolution& resolution) {
     std::uint32_t box[4] = {};
     std::uint32_t inch = 0;
     std::uint32_t type = 0;
@@ -668,6 +683,57 @@ PictureHeader ReadPlaceableMetafile(const HeaderBytes& bytes,
     return header;
 }
 
+// The first bytes of formats that only a codec of the imaging component reads (the system's
+// own, or one it adds: HEIF, AVIF, WebP, JPEG XL, camera raw files), and of a Windows metafile
+// without its placeable header. Camera raw files laid out as a TIFF are read as one.
+struct Signature {
+    const char* bytes;
+    std::size_t count;
+};
+constexpr Signature kCodecSignatures[] = {
+    {"II\xBC", 3},                     // JPEG XR (HD Photo)
+    {"DDS ", 4},                       // DirectDraw surface
+    {"\xFF\x0A", 2},                   // JPEG XL codestream
+    {"\0\0\0\x0CJXL \r\n\x87\n", 12},  // JPEG XL container
+    {"\0\0\0\x0CjP  \r\n\x87\n", 12},  // JPEG 2000
+    {"\xFF\x4F\xFF\x51", 4},           // JPEG 2000 codestream
+    {"II+\0", 4},                      // BigTIFF
+    {"MM\0+", 4},
+    {"IIRO", 4},  // Olympus raw
+    {"IIRS", 4},
+    {"MMOR", 4},
+    {"IIU\0", 4},                  // Panasonic raw
+    {"FUJIFILMCCD-RAW", 15},       // Fujifilm raw
+    {"II\x1A\0\0\0HEAPCCDR", 14},  // Canon raw, before CR2
+    {"\0MRM", 4},                  // Minolta raw
+    {"FOVb", 4},                   // Sigma raw
+    {"\x01\0\x09\0\0\x03", 6},     // Windows metafile, in memory
+    {"\x02\0\x09\0\0\x03", 6},     // and on disk
+};
+// Major brands of an ISO media file ("ftyp" at 4) that hold a picture: HEIF and its HEVC
+// forms, AVIF, and a Canon raw file (CR3).
+constexpr const char* kPictureBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis",
+                                          "mif1", "msf1", "avif", "avis", "crx "};
+
+bool CodecFormat(const HeaderBytes& header) {
+    for (const Signature& signature : kCodecSignatures) {
+        if (header.StartsWith(signature.bytes, signature.count)) {
+            return true;
+        }
+    }
+    if (header.StartsWith("RIFF", 4) && header.Matches(8, "WEBP", 4)) {
+        return true;
+    }
+    if (header.Matches(4, "ftyp", 4)) {
+        for (const char* brand : kPictureBrands) {
+            if (header.Matches(8, brand, 4)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 PictureHeader ReadKnownFormat(const HeaderBytes& header, const PictureResolution& resolution,
                               PictureFormat& format) {
     std::uint32_t first = 0;
@@ -705,7 +771,9 @@ PictureHeader ReadKnownFormat(const HeaderBytes& header, const PictureResolution
         format = PictureFormat::Metafile;
         return ReadPlaceableMetafile(header, resolution);
     }
-    return PictureHeader{};
+    PictureHeader other;
+    other.kind = CodecFormat(header) ? PictureHeaderKind::Unsized : PictureHeaderKind::Unrecognised;
+    return other;
 }
 
 }  // namespace
@@ -714,7 +782,7 @@ PictureHeader ReadPictureHeader(PictureBytes& bytes, const PictureResolution& re
     const HeaderBytes whole(bytes, 0, bytes.Size());
     PictureFormat format = PictureFormat::Other;
     PictureHeader header = ReadKnownFormat(whole, resolution, format);
-    if (header.kind != PictureHeaderKind::Sized) {
+    if (header.kind != PictureHeaderKind::Sized && header.kind != PictureHeaderKind::Unsized) {
         header = PictureHeader{};
         header.kind = format == PictureFormat::Other ? PictureHeaderKind::Unrecognised
                                                      : PictureHeaderKind::Malformed;
@@ -736,8 +804,10 @@ PictureHeader ReadPictureHeader(const std::uint8_t* bytes, std::size_t size) {
 
 bool PictureHeaderAllowsDecode(const PictureHeader& header) {
     switch (header.kind) {
-        case PictureHeaderKind::Unrecognised:
+        case PictureHeaderKind::Unsized:
             return true;
+        case PictureHeaderKind::Unrecognised:
+            return false;
         case PictureHeaderKind::Sized:
             return header.width > 0 && header.height > 0 &&
                    std::uint64_t{header.width} * std::uint64_t{header.height} <=
