@@ -28,8 +28,8 @@ bool RenderPicture(IPicture* picture, OLE_XSIZE_HIMETRIC himetricWidth,
         MulDiv(himetricWidth, GetDeviceCaps(screen, LOGPIXELSX), kHimetricPerInch);
     const std::int32_t height =
         MulDiv(himetricHeight, GetDeviceCaps(screen, LOGPIXELSY), kHimetricPerInch);
-    // A format the header reader does not know (a metafile, say) meets the cap here, before its
-    // section is made.
+    // The size the loader reports meets the cap too, before the section is made, whatever the
+    // header stated.
     const bool withinCap = PictureHeaderAllowsDecode(
         PictureHeader{PictureHeaderKind::Sized, static_cast<std::uint32_t>(width > 0 ? width : 0),
                       static_cast<std::uint32_t>(height > 0 ? height : 0)});

@@ -315,9 +315,10 @@ PictureHeader ReadJpeg(const HeaderBytes& bytes) {
             PictureHeader header = Sized(width, height);
             bool ended = false;
             header.extent = JpegEnd(bytes, at + length, ended);
-            // Where the data stops short of it (only the marker is missing, or the file is cut
-            // within the scans), the decoders get an end of image: one decoder given a fill
-            // byte (a cut marker's 0xFF) before it passes over that.
+            // Where the data stops short of its end of image (a camera or a tool left the
+            // marker out, or the file is cut within the scans), the decoders are given one: the
+            // picture loader runs out of data looking for it and refuses the picture. After
+            // half a marker (0xFF) it reads as a fill byte's marker.
             if (!ended) {
                 header.tail[0] = 0xFF;
                 header.tail[1] = 0xD9;
