@@ -626,7 +626,6 @@ TEST(PictureHeader, TheDecodersGetThePicturesBytesAlone) {
     const Bytes halfEnded(jpeg.begin(), jpeg.end() - 1);
     const std::string none;
     const std::string trailer = "\x3B";
-    const std::string end = "\xFF\xD9";
     const struct {
         const char* what;
         Bytes bytes;
@@ -645,10 +644,10 @@ TEST(PictureHeader, TheDecodersGetThePicturesBytesAlone) {
         {"GIF of one image, with its trailer", gif, gif.size(), 0, 0, none},
         {"GIF of two images: the first alone", twoImages, gif.size() - 1, 0, 0, trailer},
         {"GIF cut within its first image", Bytes(gif.begin(), gif.end() - 3), 0, 0, 0, none},
-        {"JPEG without its end", unended, 0, 0, 0, end},
-        {"JPEG ending in half its end", halfEnded, 0, 0, 0, end},
+        {"JPEG without its end", unended, 0, 0, 0, none},
+        {"JPEG ending in half its end", halfEnded, 0, 0, 0, none},
         {"JPEG cut within a segment after its frame", Bytes(jpeg.begin(), jpeg.begin() + 52), 0, 0,
-         0, end},
+         0, none},
     };
     for (const auto& test : cases) {
         const PictureHeader header = Read(test.bytes);
@@ -667,6 +666,86 @@ TEST(PictureHeader, TheDecodersGetThePicturesBytesAlone) {
                              static_cast<std::ptrdiff_t>(inIcon.pngAt + inIcon.pngBytes)))
                   .format,
               PictureFormat::Png);
+}
+
+// A baseline JPEG of one grey component whose every block codes as two bits (a DC difference
+// of 0, then the end of block), restarting every `restart` blocks where that is not 0: its data
+// padded with 1 bits as an encoder pads it, then the end of image.
+Bytes GreyJpeg(std::uint16_t width, std::uint16_t height, std::uint16_t restart = 0) {
+    Bytes bytes{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08};
+    Append(bytes, Big(height, 2));
+    Append(bytes, Big(width, 2));
+    Append(bytes, {0x01, 0x01, 0x11, 0x00});
+    // Two tables in one segment, DC 0 and AC 0, each of one code of one bit for the symbol 0.
+    Append(bytes, {0xFF, 0xC4, 0x00, 2 + 2 * 18});
+    for (const std::uint8_t kind : {std::uint8_t{0x00}, std::uint8_t{0x10}}) {
+        Bytes table(18, 0);
+        table[0] = kind;
+        table[1] = 1;
+        Append(bytes, table);
+    }
+    if (restart > 0) {
+        Append(bytes, {0xFF, 0xDD, 0x00, 0x04});
+        Append(bytes, Big(restart, 2));
+    }
+    Append(bytes, {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+    const std::uint32_t blocks = ((width + 7u) / 8) * ((height + 7u) / 8);
+    const std::uint32_t interval = restart > 0 ? restart : blocks;
+    for (std::uint32_t first = 0, marker = 0; first < blocks; first += interval, ++marker) {
+        if (first > 0) {
+            Append(bytes, {0xFF, static_cast<std::uint8_t>(0xD0 + marker % 8)});
+        }
+        const std::uint32_t bits = 2 * (blocks - first < interval ? blocks - first : interval);
+        Append(bytes, Bytes(bits / 8, 0x00));
+        if (bits % 8 != 0) {
+            bytes.push_back(static_cast<std::uint8_t>(0xFF >> (bits % 8)));
+        }
+    }
+    Append(bytes, {0xFF, 0xD9});
+    return bytes;
+}
+
+Bytes Cut(const Bytes& bytes, std::size_t less) {
+    return Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(less));
+}
+
+TEST(PictureHeader, AJpegWithoutItsEndMarkerIsGivenOneWhereItsScansAreWhole) {
+    // 64 x 48: 48 blocks in 12 bytes; with a restart every 10 blocks, 5 intervals of 3 bytes and
+    // the last of 2, the markers between them.
+    const Bytes whole = GreyJpeg(64, 48);
+    const Bytes restarted = GreyJpeg(64, 48, 10);
+    // 20 x 12 pixels: 3 x 2 blocks, the last byte a block and a half of padding.
+    const Bytes small = GreyJpeg(20, 12);
+    Bytes progressive = Cut(whole, 2);
+    progressive[3] = 0xC2;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool endGiven;
+    } cases[] = {
+        {"whole", Cut(whole, 2), true},
+        {"with half its end", Cut(whole, 1), true},
+        {"with restarts", Cut(restarted, 2), true},
+        {"of blocks that end within a byte", Cut(small, 2), true},
+        {"cut within its scan", Cut(whole, 2 + 6), false},
+        {"cut a byte short", Cut(whole, 3), false},
+        {"cut before its last interval", Cut(restarted, 2 + 2), false},
+        {"cut within an interval", Cut(restarted, 2 + 2 + 2 + 2), false},
+        {"progressive", progressive, false},
+        {"without a table", Cut(Jpeg(64, 48), 0), false},
+    };
+    for (const auto& test : cases) {
+        const PictureHeader header = Read(test.bytes);
+        EXPECT_EQ(header.kind, PictureHeaderKind::Sized) << test.what;
+        EXPECT_EQ(header.extent, test.bytes.size()) << test.what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(header.tail), header.tailBytes),
+                  test.endGiven ? std::string("\xFF\xD9") : std::string())
+            << test.what;
+    }
+    // With its end, as it is.
+    const PictureHeader ended = Read(restarted);
+    EXPECT_EQ(ended.extent, restarted.size());
+    EXPECT_EQ(ended.tailBytes, 0u);
 }
 
 TEST(PictureHeader, ATiffWhoseDirectoryFollowsItsDataIsReadFromTheFile) {

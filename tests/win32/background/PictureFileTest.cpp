@@ -449,27 +449,41 @@ TEST_F(PictureFile, APhotoStoredSidewaysIsTurnedUpright) {
     ExpectQuadrants(stored, 2);
 }
 
+bool SamePixels(const Surface& a, const Surface& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels == nullptr || b.pixels == nullptr) {
+        return false;
+    }
+    for (std::int32_t row = 0; row < a.height; ++row) {
+        if (std::memcmp(a.Row(row), b.Row(row), static_cast<std::size_t>(a.width) * 2) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST_F(PictureFile, AJpegWithoutItsEndMarkerIsShown) {
     // As cameras and tools write them: the data ends where the end of image (0xFF 0xD9) should
-    // follow, or half of it does.
-    const std::string jpeg = ReadBytes(BuiltFixtureFolder() + "quadrants.jpg");
-    const std::string sideways = ReadBytes(BuiltFixtureFolder() + "quadrants-orientation6.jpg");
-    ASSERT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9");
-    ASSERT_EQ(sideways.substr(sideways.size() - 2), "\xFF\xD9");
-    const struct {
-        const char* name;
-        std::string bytes;
-        bool sideways;
-    } cases[] = {
-        {"unended.jpg", jpeg.substr(0, jpeg.size() - 2), false},
-        {"half-ended.jpg", jpeg.substr(0, jpeg.size() - 1), false},
-        {"unended-sideways.jpg", sideways.substr(0, sideways.size() - 2), true},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        Surface surface;
-        ASSERT_TRUE(Load(surface, Write(test.name, test.bytes).c_str()));
-        ExpectQuadrants(surface, 2, test.sideways);
+    // follow, or half of it does. Shown as the whole file is, pixel for pixel.
+    for (const char* name :
+         {"quadrants.jpg", "quadrants-420.jpg", "quadrants-orientation6.jpg", "dot.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = BuiltFixtureFolder() + name;
+        const std::string jpeg = ReadBytes(path);
+        ASSERT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9");
+        Surface whole;
+        ASSERT_TRUE(Load(whole, path.c_str()));
+        for (const std::size_t less : {std::size_t{2}, std::size_t{1}}) {
+            Surface shown;
+            ASSERT_TRUE(
+                Load(shown, Write("unended.jpg", jpeg.substr(0, jpeg.size() - less)).c_str()))
+                << less;
+            EXPECT_TRUE(SamePixels(shown, whole)) << less;
+        }
+        // Cut within its scans it is still refused: given an end, the decoders would show the
+        // rest as a flat grey.
+        Surface cut;
+        EXPECT_FALSE(Load(cut, Write("cut.jpg", jpeg.substr(0, jpeg.size() - 3)).c_str()));
+        EXPECT_EQ(cut.pixels, nullptr);
     }
 }
 
