@@ -690,7 +690,7 @@ TEST_F(PictureFile, TheHeaderIsCheckedOnTheBytesThatAreDecoded) {
     Surface refused;
     EXPECT_FALSE(Load(refused, path.c_str())) << "the rewritten file is refused when read anew";
 
-    // The decoders get the bytes that were checked, and the rest of the file as it is now.
+    // The decoders get the bytes as they were checked, and the rest of the picture read once.
     HGLOBAL block = bytes.TakeBlock(0, header.extent, header.tail, header.tailBytes);
     CloseHandle(file);
     ASSERT_NE(block, nullptr);
