@@ -33,9 +33,10 @@ bool OnUsersOwnDesktop();
 // reads, at its pixel size and turned upright as a JPEG's orientation tag says; a picture of
 // more than kMostFullSizePixels at most at the bound's size (DecodedPictureSize). The file is
 // opened sharing read, write and delete access, so another program may hold it open. False
-// when the file cannot be opened or read, is larger than kMostPictureFileBytes, states a size
-// over kMostPicturePixels (refused before it is decoded), or neither decoder takes it, or the
-// picture would have no pixels.
+// when the file cannot be opened or read, is larger than kMostPictureFileBytes, begins as no
+// picture format does or states a size over kMostPicturePixels (refused before the rest is
+// read), or neither decoder takes it, or the picture would have no pixels. The header is
+// checked on the bytes the decoders are given, each read from the file once.
 bool LoadPictureFile(Surface& target, const char* path, const PictureBound& bound = {});
 // As above, by a wide path (the NT family).
 bool LoadPictureFile(Surface& target, const wchar_t* path, const PictureBound& bound = {});
@@ -43,11 +44,6 @@ bool LoadPictureFile(Surface& target, const wchar_t* path, const PictureBound& b
 // pictureFile.
 bool LoadPictureFile(Surface& target, const SaverSettings& settings,
                      const PictureBound& bound = {});
-
-// True when the record's picture file states in its header a size over kMostFullSizePixels that
-// is still within kMostPicturePixels (a file LoadPictureFile would decode, reduced); false when
-// it cannot be read or its header is not read (it is then left to LoadPictureFile).
-bool PictureFileIsLarge(const SaverSettings& settings);
 
 // As LoadPictureFile, from the whole file's bytes in memory (copied: the caller keeps them).
 bool LoadPictureBytes(Surface& target, const void* bytes, std::size_t size);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "background/BackgroundSources.h"
+#include "background/PictureFileBytes.h"
 #include "background/PictureHeader.h"
 #include "background/PictureOrientation.h"
 #include "background/Rgb565Section.h"
@@ -27,8 +28,8 @@ bool RenderPicture(IPicture* picture, OLE_XSIZE_HIMETRIC himetricWidth,
         MulDiv(himetricWidth, GetDeviceCaps(screen, LOGPIXELSX), kHimetricPerInch);
     const std::int32_t height =
         MulDiv(himetricHeight, GetDeviceCaps(screen, LOGPIXELSY), kHimetricPerInch);
-    // A format the header reader does not know (a metafile, say) meets the cap here, before its
-    // section is made.
+    // The size the loader reports meets the cap too, before the section is made, whatever the
+    // header stated.
     const bool withinCap = PictureHeaderAllowsDecode(
         PictureHeader{PictureHeaderKind::Sized, static_cast<std::uint32_t>(width > 0 ? width : 0),
                       static_cast<std::uint32_t>(height > 0 ? height : 0)});
@@ -158,18 +159,6 @@ bool LoadPictureBlock(Surface& target, HGLOBAL block, std::size_t size, PictureB
     return loaded;
 }
 
-// A movable block of global memory, as a stream on it needs, locked: its contents, or null with
-// nothing left allocated.
-void* NewLockedBlock(DWORD size, HGLOBAL& block) {
-    block = GlobalAlloc(GMEM_MOVEABLE, size);
-    void* contents = block != nullptr ? GlobalLock(block) : nullptr;
-    if (contents == nullptr && block != nullptr) {
-        GlobalFree(block);
-        block = nullptr;
-    }
-    return contents;
-}
-
 // The screen's pixels per inch, at which the picture loader sizes a metafile.
 PictureResolution ScreenResolution() {
     PictureResolution resolution;
@@ -181,60 +170,26 @@ PictureResolution ScreenResolution() {
     return resolution;
 }
 
-// The header of the picture file or bytes, sized as the decoders will see them.
-PictureHeader ReadHeader(PictureBytes& bytes) {
-    return ReadPictureHeader(bytes, ScreenResolution());
-}
-
-// Reads the header and, where it allows, just the bytes of the picture into memory (a PNG or a
-// JPEG to its end, a GIF's first image, an icon to its last picture, a metafile to its last
-// record; the whole file for other formats), and decodes them. A large PNG in an icon is
-// decoded as that PNG alone: the icon's decoders would hold the whole picture two and three
-// times over, where the PNG's go to the reduced size in bands.
-bool LoadPicture(Surface& target, PictureBytes& bytes, const PictureBound& bound) {
-    const PictureHeader header = ReadHeader(bytes);
+// Reads the header from the bytes and, where it allows, hands the decoders just the bytes of the
+// picture, as read for the header (a PNG or a JPEG to its end, a GIF's first image, an icon to
+// its last picture, a metafile to its last record; the whole file for other formats), with the
+// end a GIF or a JPEG lacks. A file of no known picture format is refused from its first bytes.
+// A large PNG in an icon is decoded as that PNG alone: the icon's decoders would hold the whole
+// picture two and three times over, where the PNG's go to the reduced size in bands.
+bool LoadPicture(Surface& target, PictureFileBytes& bytes, const PictureBound& bound) {
+    const PictureHeader header = ReadPictureHeader(bytes.Bytes(), ScreenResolution());
     // The decoders allocate the whole picture before anything can refuse its size.
     if (!PictureHeaderAllowsDecode(header)) {
         return false;
     }
     const bool large = PictureHeaderIsLarge(header);
     const bool pngAlone = large && header.pngBytes > 0;
-    const std::uint64_t at = pngAlone ? header.pngAt : 0;
-    const std::uint64_t read = pngAlone ? header.pngBytes : header.extent;
-    const std::uint64_t size = header.addGifTrailer ? read + 1 : read;
-    HGLOBAL block = nullptr;
-    void* contents =
-        size > 0 && size <= MAXDWORD ? NewLockedBlock(static_cast<DWORD>(size), block) : nullptr;
-    if (contents == nullptr) {
-        return false;
-    }
-    // A short read fails like a read error.
-    const bool copied = bytes.CopyTo(at, static_cast<std::size_t>(read), contents);
-    if (header.addGifTrailer) {
-        static_cast<std::uint8_t*>(contents)[read] = 0x3B;
-    }
-    GlobalUnlock(block);
-    if (!copied) {
-        GlobalFree(block);
-        return false;
-    }
-    return LoadPictureBlock(target, block, static_cast<std::size_t>(size), bound, large);
-}
-
-// Reads the header reader's bytes from an opened file.
-bool ReadFileAt(void* file, std::uint64_t at, void* into, std::size_t count) {
-    // SetFilePointer, not its wider form, which Windows 95 to NT 4.0 lack.
-    LONG high = static_cast<LONG>(at >> 32);
-    const DWORD low = SetFilePointer(static_cast<HANDLE>(file), static_cast<LONG>(at & 0xFFFFFFFFu),
-                                     &high, FILE_BEGIN);
-    if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
-        return false;
-    }
-    DWORD bytesRead = 0;
-    return count <= MAXDWORD &&
-           ReadFile(static_cast<HANDLE>(file), into, static_cast<DWORD>(count), &bytesRead,
-                    nullptr) &&
-           bytesRead == count;
+    const std::uint64_t count = pngAlone ? header.pngBytes : header.extent;
+    HGLOBAL block =
+        bytes.TakeBlock(pngAlone ? header.pngAt : 0, count, header.tail, header.tailBytes);
+    return block != nullptr &&
+           LoadPictureBlock(target, block, static_cast<std::size_t>(count) + header.tailBytes,
+                            bound, large);
 }
 
 // Another program may hold the picture open, even for writing (a viewer, a sync client, a virus
@@ -242,34 +197,29 @@ bool ReadFileAt(void* file, std::uint64_t at, void* into, std::size_t count) {
 constexpr DWORD kOldPictureSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kPictureSharing = kOldPictureSharing | FILE_SHARE_DELETE;
 
-// Hands the opened file's bytes to `use` and closes the file; false when the file is not open
-// or is larger than kMostPictureFileBytes, which is not read.
-template <typename Use>
-bool UsePictureFile(HANDLE file, const Use& use) {
+// Decodes the opened file and closes it; false when the file is not open or is larger than
+// kMostPictureFileBytes, which is not read.
+bool LoadOpenedPictureFile(Surface& target, HANDLE file, const PictureBound& bound) {
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
     DWORD sizeHigh = 0;
     const DWORD size = GetFileSize(file, &sizeHigh);
     const bool sizeKnown = size != INVALID_FILE_SIZE || GetLastError() == NO_ERROR;
-    bool used = false;
+    bool loaded = false;
     if (sizeKnown && sizeHigh == 0 && size <= kMostPictureFileBytes) {
-        PictureBytes bytes(ReadFileAt, file, size);
-        used = use(bytes);
+        // The only reader of the file.
+        PictureFileBytes bytes(file, size);
+        loaded = LoadPicture(target, bytes, bound);
     }
     CloseHandle(file);
-    return used;
-}
-
-bool LoadOpenedPictureFile(Surface& target, HANDLE file, const PictureBound& bound) {
-    return UsePictureFile(file,
-                          [&](PictureBytes& bytes) { return LoadPicture(target, bytes, bound); });
+    return loaded;
 }
 
 }  // namespace
 
 bool LoadPictureBytes(Surface& target, const void* bytes, std::size_t size) {
-    PictureBytes memory(static_cast<const std::uint8_t*>(bytes), size);
+    PictureFileBytes memory(static_cast<const std::uint8_t*>(bytes), size);
     return LoadPicture(target, memory, PictureBound{});
 }
 
@@ -316,11 +266,4 @@ bool LoadPictureFile(Surface& target, const wchar_t* path, const PictureBound& b
 
 bool LoadPictureFile(Surface& target, const SaverSettings& settings, const PictureBound& bound) {
     return LoadOpenedPictureFile(target, OpenPictureFile(settings), bound);
-}
-
-bool PictureFileIsLarge(const SaverSettings& settings) {
-    return UsePictureFile(OpenPictureFile(settings), [](PictureBytes& bytes) {
-        const PictureHeader header = ReadHeader(bytes);
-        return PictureHeaderAllowsDecode(header) && PictureHeaderIsLarge(header);
-    });
 }

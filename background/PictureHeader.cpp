@@ -17,7 +17,8 @@ const std::uint8_t* PictureBytes::At(std::uint64_t at, std::size_t count) {
     }
     if (at < windowAt_ || at - windowAt_ + count > windowBytes_) {
         const std::uint64_t left = size_ - at;
-        const std::size_t wanted = left < kWindowBytes ? static_cast<std::size_t>(left) : kWindowBytes;
+        const std::size_t wanted =
+            left < kWindowBytes ? static_cast<std::size_t>(left) : kWindowBytes;
         windowBytes_ = 0;
         if (!read_(context_, at, window_, wanted)) {
             return nullptr;
@@ -34,7 +35,8 @@ std::uint64_t PictureBytes::Find(std::uint64_t at, std::uint8_t value, std::uint
     }
     while (at < end) {
         const std::uint64_t left = end - at;
-        const std::size_t count = left < kWindowBytes ? static_cast<std::size_t>(left) : kWindowBytes;
+        const std::size_t count =
+            left < kWindowBytes ? static_cast<std::size_t>(left) : kWindowBytes;
         const std::uint8_t* bytes = At(at, count);
         if (bytes == nullptr) {
             return end;
@@ -245,8 +247,9 @@ bool JpegFrameMarker(std::uint32_t marker) {
 // The end of a JPEG's picture, from the end of its frame header: its segments by their lengths
 // and the data of its scans up to the marker after each (a stuffed 0xFF is followed by 0, a
 // restart marker stands alone) to the end of image. A thumbnail's end within a segment is
-// passed over with it. Where the end is not found, the whole file.
-std::uint64_t JpegEnd(const HeaderBytes& bytes, std::uint64_t at) {
+// passed over with it. Where the end is not found, the whole file, and ended is false.
+std::uint64_t JpegEnd(const HeaderBytes& bytes, std::uint64_t at, bool& ended) {
+    ended = false;
     for (;;) {
         at = bytes.Find(at, 0xFF);
         std::uint32_t marker = 0;
@@ -254,6 +257,7 @@ std::uint64_t JpegEnd(const HeaderBytes& bytes, std::uint64_t at) {
             return bytes.Size();
         }
         if (marker == 0xD9) {
+            ended = true;
             return at + 2;
         }
         if (marker == 0xFF) {
@@ -270,6 +274,307 @@ std::uint64_t JpegEnd(const HeaderBytes& bytes, std::uint64_t at) {
         }
         at += 2 + length;
     }
+}
+
+// A Huffman table of a JPEG's scans: how many codes of each length (1 to 16), and their
+// symbols in code order.
+struct HuffmanTable {
+    bool defined = false;
+    std::uint32_t counts[17] = {};
+    std::uint8_t symbols[256] = {};
+};
+
+// The bits of a scan's coded data, a stuffed 0xFF (followed by 0) read as itself; a marker, or
+// the file's end, ends them.
+class ScanBits {
+  public:
+    ScanBits(const HeaderBytes& bytes, std::uint64_t at) : bytes_(bytes), at_(at) {}
+
+    bool Next(std::uint32_t& bit) {
+        if (left_ == 0) {
+            std::uint32_t next = 0;
+            if (!bytes_.Byte(at_, byte_) ||
+                (byte_ == 0xFF && (!bytes_.Byte(at_ + 1, next) || next != 0))) {
+                return false;
+            }
+            at_ += byte_ == 0xFF ? 2 : 1;
+            left_ = 8;
+        }
+        --left_;
+        bit = (byte_ >> left_) & 1;
+        return true;
+    }
+    bool Skip(std::uint32_t count) {
+        std::uint32_t bit = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (!Next(bit)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Past what is left of the byte and the restart marker that follows (after fill bytes).
+    bool Restart() {
+        left_ = 0;
+        std::uint32_t value = 0;
+        if (!bytes_.Byte(at_, value) || value != 0xFF) {
+            return false;
+        }
+        while (bytes_.Byte(at_ + 1, value) && value == 0xFF) {
+            ++at_;
+        }
+        if (value < 0xD0 || value > 0xD7) {
+            return false;
+        }
+        at_ += 2;
+        return true;
+    }
+    // Where the data after the last whole byte read lies.
+    std::uint64_t At() const { return at_; }
+
+  private:
+    const HeaderBytes& bytes_;
+    std::uint64_t at_;
+    std::uint32_t byte_ = 0;
+    std::uint32_t left_ = 0;
+};
+
+bool DecodeSymbol(ScanBits& bits, const HuffmanTable& table, std::uint32_t& symbol) {
+    std::uint32_t code = 0;
+    std::uint32_t first = 0;
+    std::uint32_t index = 0;
+    for (int length = 1; length <= 16; ++length) {
+        std::uint32_t bit = 0;
+        if (!bits.Next(bit)) {
+            return false;
+        }
+        code = (code << 1) | bit;
+        const std::uint32_t count = table.counts[length];
+        if (code - first < count) {
+            symbol = table.symbols[index + code - first];
+            return true;
+        }
+        index += count;
+        first = (first + count) << 1;
+    }
+    return false;
+}
+
+// One block of a sequential scan: its DC difference and its AC coefficients to the end of block.
+bool SkipBlock(ScanBits& bits, const HuffmanTable& dc, const HuffmanTable& ac) {
+    std::uint32_t size = 0;
+    if (!DecodeSymbol(bits, dc, size) || size > 16 || !bits.Skip(size)) {
+        return false;
+    }
+    for (std::uint32_t k = 1; k < 64;) {
+        std::uint32_t symbol = 0;
+        if (!DecodeSymbol(bits, ac, symbol)) {
+            return false;
+        }
+        const std::uint32_t run = symbol >> 4;
+        size = symbol & 15;
+        if (size == 0 && run != 15) {
+            return true;
+        }
+        if (!bits.Skip(size)) {
+            return false;
+        }
+        k += run + 1;
+    }
+    return true;
+}
+
+constexpr int kMostJpegComponents = 4;
+
+struct JpegFrame {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t components = 0;
+    std::uint32_t ids[kMostJpegComponents] = {};
+    std::uint32_t across[kMostJpegComponents] = {};  // horizontal sampling factor
+    std::uint32_t down[kMostJpegComponents] = {};    // vertical sampling factor
+    std::uint32_t mostAcross = 1;
+    std::uint32_t mostDown = 1;
+    bool scanned[kMostJpegComponents] = {};
+};
+
+bool ReadJpegFrame(const HeaderBytes& bytes, std::uint64_t at, std::uint32_t length,
+                   JpegFrame& frame) {
+    if (!bytes.Big16(at + 3, frame.height) || !bytes.Big16(at + 5, frame.width) ||
+        !bytes.Byte(at + 7, frame.components) || frame.components == 0 ||
+        frame.components > kMostJpegComponents || length < 8 + 3 * frame.components ||
+        frame.width == 0 || frame.height == 0) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < frame.components; ++i) {
+        std::uint32_t sampling = 0;
+        if (!bytes.Byte(at + 8 + 3 * i, frame.ids[i]) || !bytes.Byte(at + 9 + 3 * i, sampling)) {
+            return false;
+        }
+        frame.across[i] = sampling >> 4;
+        frame.down[i] = sampling & 15;
+        if (frame.across[i] < 1 || frame.across[i] > 4 || frame.down[i] < 1 || frame.down[i] > 4) {
+            return false;
+        }
+        frame.mostAcross = frame.across[i] > frame.mostAcross ? frame.across[i] : frame.mostAcross;
+        frame.mostDown = frame.down[i] > frame.mostDown ? frame.down[i] : frame.mostDown;
+    }
+    return true;
+}
+
+// The tables of a DHT segment of that length at `at` (after its marker).
+bool ReadHuffmanTables(const HeaderBytes& bytes, std::uint64_t at, std::uint32_t length,
+                       HuffmanTable (&tables)[8]) {
+    std::uint64_t next = at + 2;
+    while (next < at + length) {
+        std::uint32_t kind = 0;
+        if (!bytes.Byte(next, kind) || (kind >> 4) > 1 || (kind & 15) > 3) {
+            return false;
+        }
+        HuffmanTable& table = tables[(kind >> 4) * 4 + (kind & 15)];
+        std::uint32_t total = 0;
+        for (int i = 1; i <= 16; ++i) {
+            if (!bytes.Byte(next + static_cast<std::uint64_t>(i), table.counts[i])) {
+                return false;
+            }
+            total += table.counts[i];
+        }
+        if (total > 256 || next + 17 + total > at + length) {
+            return false;
+        }
+        for (std::uint32_t i = 0; i < total; ++i) {
+            std::uint32_t symbol = 0;
+            if (!bytes.Byte(next + 17 + i, symbol)) {
+                return false;
+            }
+            table.symbols[i] = static_cast<std::uint8_t>(symbol);
+        }
+        table.defined = true;
+        next += 17 + total;
+    }
+    return true;
+}
+
+std::uint32_t CeilDiv(std::uint32_t value, std::uint32_t by) {
+    return (value + by - 1) / by;
+}
+
+// The coded data of a sequential scan from at, the SOS segment of that length before it: true
+// when it holds every block of its components, and then `at` is where that data ends.
+bool ReadWholeScan(const HeaderBytes& bytes, std::uint64_t& at, std::uint64_t segmentAt,
+                   std::uint32_t length, JpegFrame& frame, const HuffmanTable (&tables)[8],
+                   std::uint32_t restartInterval) {
+    std::uint32_t count = 0;
+    if (!bytes.Byte(segmentAt + 2, count) || count == 0 || count > frame.components ||
+        length < 6 + 2 * count) {
+        return false;
+    }
+    int component[kMostJpegComponents] = {};
+    const HuffmanTable* dc[kMostJpegComponents] = {};
+    const HuffmanTable* ac[kMostJpegComponents] = {};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t id = 0;
+        std::uint32_t selectors = 0;
+        if (!bytes.Byte(segmentAt + 3 + 2 * i, id) ||
+            !bytes.Byte(segmentAt + 4 + 2 * i, selectors) || (selectors >> 4) > 3 ||
+            (selectors & 15) > 3) {
+            return false;
+        }
+        component[i] = -1;
+        for (std::uint32_t c = 0; c < frame.components; ++c) {
+            component[i] = frame.ids[c] == id ? static_cast<int>(c) : component[i];
+        }
+        dc[i] = &tables[selectors >> 4];
+        ac[i] = &tables[4 + (selectors & 15)];
+        if (component[i] < 0 || !dc[i]->defined || !ac[i]->defined) {
+            return false;
+        }
+    }
+    // A scan of one component codes its blocks one by one; one of several, in units of each
+    // component's sampling factors.
+    const int only = component[0];
+    const std::uint64_t units =
+        count == 1 ? std::uint64_t{CeilDiv(
+                         CeilDiv(frame.width * frame.across[only], frame.mostAcross), 8)} *
+                         CeilDiv(CeilDiv(frame.height * frame.down[only], frame.mostDown), 8)
+                   : std::uint64_t{CeilDiv(frame.width, 8 * frame.mostAcross)} *
+                         CeilDiv(frame.height, 8 * frame.mostDown);
+    ScanBits bits(bytes, at);
+    for (std::uint64_t unit = 0; unit < units; ++unit) {
+        if (restartInterval > 0 && unit > 0 && unit % restartInterval == 0 && !bits.Restart()) {
+            return false;
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const auto c = static_cast<std::uint32_t>(component[i]);
+            const std::uint32_t blocks = count == 1 ? 1 : frame.across[c] * frame.down[c];
+            for (std::uint32_t block = 0; block < blocks; ++block) {
+                if (!SkipBlock(bits, *dc[i], *ac[i])) {
+                    return false;
+                }
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        frame.scanned[component[i]] = true;
+    }
+    at = bits.At();
+    return true;
+}
+
+// Whether a sequential JPEG coded with Huffman tables, whose data ends without its end of
+// image, holds every block of its picture: only the marker is missing, and the decoders given
+// one show the whole picture. A file cut within its scans (they would show their fill for the
+// rest), a progressive or an arithmetic-coded one, or anything malformed gives false.
+bool JpegScansAreWhole(const HeaderBytes& bytes) {
+    HuffmanTable tables[8];
+    JpegFrame frame;
+    bool framed = false;
+    std::uint32_t restartInterval = 0;
+    std::uint64_t at = 2;
+    for (;;) {
+        at = bytes.Find(at, 0xFF);
+        std::uint32_t marker = 0;
+        if (!bytes.Byte(at + 1, marker)) {
+            break;
+        }
+        if (marker == 0xFF || marker == 0x00 || StandAloneJpegMarker(marker)) {
+            at += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        std::uint32_t length = 0;
+        if (marker == 0xD9 || !bytes.Big16(at + 2, length) || length < 2 ||
+            !bytes.Has(at + 2, length)) {
+            return false;
+        }
+        const std::uint64_t segment = at + 2;
+        at = segment + length;
+        if (marker == 0xC0 || marker == 0xC1) {
+            if (framed || !ReadJpegFrame(bytes, segment, length, frame)) {
+                return false;
+            }
+            framed = true;
+        } else if (JpegFrameMarker(marker)) {
+            return false;
+        } else if (marker == 0xC4) {
+            if (!ReadHuffmanTables(bytes, segment, length, tables)) {
+                return false;
+            }
+        } else if (marker == 0xDD) {
+            if (length != 4 || !bytes.Big16(segment + 2, restartInterval)) {
+                return false;
+            }
+        } else if (marker == 0xDA) {
+            if (!framed ||
+                !ReadWholeScan(bytes, at, segment, length, frame, tables, restartInterval)) {
+                return false;
+            }
+        }
+    }
+    bool whole = framed;
+    for (std::uint32_t c = 0; c < frame.components; ++c) {
+        whole = whole && frame.scanned[c];
+    }
+    return whole;
 }
 
 PictureHeader ReadJpeg(const HeaderBytes& bytes) {
@@ -309,7 +614,18 @@ PictureHeader ReadJpeg(const HeaderBytes& bytes) {
             }
             // A height of 0 is given later by a DNL marker, which the decoders refuse.
             PictureHeader header = Sized(width, height);
-            header.extent = JpegEnd(bytes, at + length);
+            bool ended = false;
+            header.extent = JpegEnd(bytes, at + length, ended);
+            // Where a camera or a tool left out the end of image after whole scans, the
+            // decoders are given one: the picture loader runs out of data looking for it and
+            // refuses the picture. After half a marker (0xFF) it reads as a fill byte. A file cut
+            // within its scans is left as it is: given the end, the decoders would show the
+            // rest as a flat grey.
+            if (!ended && JpegScansAreWhole(bytes)) {
+                header.tail[0] = 0xFF;
+                header.tail[1] = 0xD9;
+                header.tailBytes = 2;
+            }
             return header;
         }
         at += length;
@@ -419,7 +735,10 @@ PictureHeader ReadGif(const HeaderBytes& bytes) {
             if (SkipGifSubBlocks(bytes, end)) {
                 const bool trailer = bytes.Byte(end, next) && next == 0x3B;
                 header.extent = trailer ? end + 1 : end;
-                header.addGifTrailer = !trailer;
+                if (!trailer) {
+                    header.tail[0] = 0x3B;
+                    header.tailBytes = 1;
+                }
             }
         }
         return header;
@@ -550,8 +869,8 @@ bool FrameSide(std::int64_t himetric, std::int32_t pixelsPerInch, std::uint32_t&
         return false;
     }
     const std::uint64_t scaled =
-        ScaleRounded(static_cast<std::uint64_t>(himetric), static_cast<std::uint64_t>(pixelsPerInch),
-                     kHimetricPerInch);
+        ScaleRounded(static_cast<std::uint64_t>(himetric),
+                     static_cast<std::uint64_t>(pixelsPerInch), kHimetricPerInch);
     if (scaled == 0 || scaled > UINT32_MAX) {
         return false;
     }
@@ -614,8 +933,7 @@ PictureHeader ReadEnhancedMetafile(const HeaderBytes& bytes, const PictureResolu
 
 // A placeable metafile: its bounding box in units of which inch make an inch, then a Windows
 // metafile's header and records (each of at least 3 words) up to the end record, counted.
-PictureHeader ReadPlaceableMetafile(const HeaderBytes& bytes,
-                                    const PictureResolution& resolution) {
+PictureHeader ReadPlaceableMetafile(const HeaderBytes& bytes, const PictureResolution& resolution) {
     std::uint32_t box[4] = {};
     std::uint32_t inch = 0;
     std::uint32_t type = 0;
@@ -668,6 +986,57 @@ PictureHeader ReadPlaceableMetafile(const HeaderBytes& bytes,
     return header;
 }
 
+// The first bytes of formats that only a codec of the imaging component reads (the system's
+// own, or one it adds: HEIF, AVIF, WebP, JPEG XL, camera raw files), and of a Windows metafile
+// without its placeable header. Camera raw files laid out as a TIFF are read as one.
+struct Signature {
+    const char* bytes;
+    std::size_t count;
+};
+constexpr Signature kCodecSignatures[] = {
+    {"II\xBC", 3},                     // JPEG XR (HD Photo)
+    {"DDS ", 4},                       // DirectDraw surface
+    {"\xFF\x0A", 2},                   // JPEG XL codestream
+    {"\0\0\0\x0CJXL \r\n\x87\n", 12},  // JPEG XL container
+    {"\0\0\0\x0CjP  \r\n\x87\n", 12},  // JPEG 2000
+    {"\xFF\x4F\xFF\x51", 4},           // JPEG 2000 codestream
+    {"II+\0", 4},                      // BigTIFF
+    {"MM\0+", 4},
+    {"IIRO", 4},  // Olympus raw
+    {"IIRS", 4},
+    {"MMOR", 4},
+    {"IIU\0", 4},                  // Panasonic raw
+    {"FUJIFILMCCD-RAW", 15},       // Fujifilm raw
+    {"II\x1A\0\0\0HEAPCCDR", 14},  // Canon raw, before CR2
+    {"\0MRM", 4},                  // Minolta raw
+    {"FOVb", 4},                   // Sigma raw
+    {"\x01\0\x09\0\0\x03", 6},     // Windows metafile, in memory
+    {"\x02\0\x09\0\0\x03", 6},     // and on disk
+};
+// Major brands of an ISO media file ("ftyp" at 4) that hold a picture: HEIF and its HEVC
+// forms, AVIF, and a Canon raw file (CR3).
+constexpr const char* kPictureBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis",
+                                          "mif1", "msf1", "avif", "avis", "crx "};
+
+bool CodecFormat(const HeaderBytes& header) {
+    for (const Signature& signature : kCodecSignatures) {
+        if (header.StartsWith(signature.bytes, signature.count)) {
+            return true;
+        }
+    }
+    if (header.StartsWith("RIFF", 4) && header.Matches(8, "WEBP", 4)) {
+        return true;
+    }
+    if (header.Matches(4, "ftyp", 4)) {
+        for (const char* brand : kPictureBrands) {
+            if (header.Matches(8, brand, 4)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 PictureHeader ReadKnownFormat(const HeaderBytes& header, const PictureResolution& resolution,
                               PictureFormat& format) {
     std::uint32_t first = 0;
@@ -705,7 +1074,9 @@ PictureHeader ReadKnownFormat(const HeaderBytes& header, const PictureResolution
         format = PictureFormat::Metafile;
         return ReadPlaceableMetafile(header, resolution);
     }
-    return PictureHeader{};
+    PictureHeader other;
+    other.kind = CodecFormat(header) ? PictureHeaderKind::Unsized : PictureHeaderKind::Unrecognised;
+    return other;
 }
 
 }  // namespace
@@ -714,7 +1085,7 @@ PictureHeader ReadPictureHeader(PictureBytes& bytes, const PictureResolution& re
     const HeaderBytes whole(bytes, 0, bytes.Size());
     PictureFormat format = PictureFormat::Other;
     PictureHeader header = ReadKnownFormat(whole, resolution, format);
-    if (header.kind != PictureHeaderKind::Sized) {
+    if (header.kind != PictureHeaderKind::Sized && header.kind != PictureHeaderKind::Unsized) {
         header = PictureHeader{};
         header.kind = format == PictureFormat::Other ? PictureHeaderKind::Unrecognised
                                                      : PictureHeaderKind::Malformed;
@@ -736,8 +1107,10 @@ PictureHeader ReadPictureHeader(const std::uint8_t* bytes, std::size_t size) {
 
 bool PictureHeaderAllowsDecode(const PictureHeader& header) {
     switch (header.kind) {
-        case PictureHeaderKind::Unrecognised:
+        case PictureHeaderKind::Unsized:
             return true;
+        case PictureHeaderKind::Unrecognised:
+            return false;
         case PictureHeaderKind::Sized:
             return header.width > 0 && header.height > 0 &&
                    std::uint64_t{header.width} * std::uint64_t{header.height} <=

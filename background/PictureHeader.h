@@ -1,8 +1,9 @@
 // The pixel size a picture file states in its header, read before anything is decoded: the
 // platform's decoders allocate the whole picture first, so a picture too large to hold is
-// refused before they see it. Containers are read to the picture they hold (an icon's entries, a
-// metafile's frame and records), and a PNG's data is held to what its header states. The bytes
-// are outside input; every read is bounds-checked.
+// refused before they see it, and so is a file whose first bytes are no picture at all.
+// Containers are read to the picture they hold (an icon's entries, a metafile's frame and
+// records), and a PNG's data is held to what its header states. The bytes are outside input;
+// every read is bounds-checked.
 #pragma once
 
 #include <cstddef>
@@ -59,7 +60,9 @@ class PictureBytes {
 };
 
 enum class PictureHeaderKind : std::uint8_t {
-    Unrecognised,  // not a format this reader knows: left to the decoders
+    Unrecognised,  // no picture format this reader knows: refused unread
+    Unsized,       // a format only a codec of the imaging component reads (WebP, HEIF, camera
+                   // raw, ...): left to the decoders, which meet the cap on the size they report
     Sized,         // the header's size was read
     Malformed,     // a known format, but its header is cut short or impossible, or its data
                    // outgrows what the header states
@@ -79,9 +82,12 @@ struct PictureHeader {
     // end of image, a GIF's first image, an icon's last picture or a metafile's last record; the
     // whole file for other formats, and where that end is not found.
     std::uint64_t extent = 0;
-    // A GIF of more than one image: its first ends at extent, and the decoders are given the
-    // trailer (0x3B) after it.
-    bool addGifTrailer = false;
+    // What the decoders are given after extent, where the picture's end is missing there: the
+    // trailer (0x3B) after the first image of a GIF of more than one, the end of image (0xFF
+    // 0xD9) of a JPEG whose data runs to the end of the file (cameras and tools write such
+    // files, and a decoder that runs out of data looking for it refuses the picture).
+    std::uint8_t tail[2] = {};
+    std::uint8_t tailBytes = 0;
     // An icon whose largest picture (the one sized above) is a PNG: where that PNG lies in the
     // file (pngBytes 0 otherwise).
     std::uint64_t pngAt = 0;
@@ -99,14 +105,17 @@ struct PictureResolution {
 // directory, the largest picture of an icon or cursor (a PNG or a BMP), or the frame of an
 // enhanced or a placeable metafile (with its records counted). A PNG's compressed data (alone or
 // in an icon) may not outgrow what its size can need, nor a metafile's records the count its
-// header states.
+// header states. The formats that only codecs read are known by their signatures, unsized (a
+// WebP, an ISO media file of a HEIF, AVIF or camera brand, JPEG XR, JPEG XL, JPEG 2000, DDS, a
+// camera's raw file, a Windows metafile without its placeable header); anything else is
+// Unrecognised.
 PictureHeader ReadPictureHeader(PictureBytes& bytes, const PictureResolution& resolution = {});
 // As above, over a whole file in memory.
 PictureHeader ReadPictureHeader(const std::uint8_t* bytes, std::size_t size);
 
-// True when the bytes may go to the decoders: a size within kMostPicturePixels, or a format this
-// reader does not know (the decoders' own size is checked after them). A malformed header of a
-// known format, or a size of 0, is refused.
+// True when the bytes may go to the decoders: a size within kMostPicturePixels, or a format
+// whose size this reader does not read (the decoders' own size is checked after them). A
+// malformed header of a known format, a size of 0, or bytes of no known format are refused.
 bool PictureHeaderAllowsDecode(const PictureHeader& header);
 
 // True when the header states a size of more than kMostFullSizePixels, or a metafile of more

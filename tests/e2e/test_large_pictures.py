@@ -38,6 +38,10 @@ class LargePictures(SaverTestCase):
                 container_pictures.write_icon_of_png(path[:-4] + '.ico', png.read())
         cls.padded = os.path.join(cls.folder, 'padded.png')
         container_pictures.write_padded_png(cls.padded, 128 << 20)
+        # 127 MiB of zeros named as a photo: no picture at all.
+        cls.zeros = os.path.join(cls.folder, 'zeros.jpg')
+        with open(cls.zeros, 'wb') as zeros:
+            zeros.truncate(127 << 20)
         cls.animation = os.path.join(cls.folder, 'frames.gif')
         container_pictures.write_animation(cls.animation, 2000, 2000, 3000)
 
@@ -100,6 +104,12 @@ class LargePictures(SaverTestCase):
         peak, _ = self.run_over_file(self.padded, 'padded', harness.shows_gradient)
         # The file is never held whole, let alone twice.
         self.assertLess(peak, 128 * 1024)
+
+    def test_a_file_of_no_picture_is_refused_before_it_is_read(self):
+        peak, _ = self.run_over_file(self.zeros, 'zeros', None)
+        # Its first bytes are no picture's; read whole it took 295 MB (the file, then the picture
+        # loader's copy of it).
+        self.assertLess(peak, 127 * 1024)
 
     def test_an_animation_costs_what_its_first_frame_does(self):
         # 3000 frames of 2000 x 2000 in 16 MB: the picture loader would inflate every one (12 GB)

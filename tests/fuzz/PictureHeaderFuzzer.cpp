@@ -24,9 +24,10 @@ bool ReadFromBytes(void* context, std::uint64_t at, void* into, std::size_t coun
 }
 
 bool SameHeader(const PictureHeader& a, const PictureHeader& b) {
-    return a.kind == b.kind && a.format == b.format && a.width == b.width &&
-           a.height == b.height && a.records == b.records && a.extent == b.extent &&
-           a.pngAt == b.pngAt && a.pngBytes == b.pngBytes && a.addGifTrailer == b.addGifTrailer;
+    return a.kind == b.kind && a.format == b.format && a.width == b.width && a.height == b.height &&
+           a.records == b.records && a.extent == b.extent && a.pngAt == b.pngAt &&
+           a.pngBytes == b.pngBytes && a.tailBytes == b.tailBytes && a.tail[0] == b.tail[0] &&
+           a.tail[1] == b.tail[1];
 }
 
 }  // namespace
@@ -45,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (header.kind != PictureHeaderKind::Sized && (header.width != 0 || header.height != 0)) {
+        std::abort();
+    }
+    // Bytes of no known format never reach the decoders; nor does a tail of more than a JPEG's
+    // end marker.
+    if ((header.kind == PictureHeaderKind::Unrecognised && allowed) || header.tailBytes > 2) {
         std::abort();
     }
     // The picture's bytes lie within the file, and reading the file a window at a time sees

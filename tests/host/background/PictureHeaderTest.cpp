@@ -270,7 +270,9 @@ void ExpectSameHeader(const PictureHeader& read, const PictureHeader& expected) 
     EXPECT_EQ(read.extent, expected.extent);
     EXPECT_EQ(read.pngAt, expected.pngAt);
     EXPECT_EQ(read.pngBytes, expected.pngBytes);
-    EXPECT_EQ(read.addGifTrailer, expected.addGifTrailer);
+    EXPECT_EQ(read.tailBytes, expected.tailBytes);
+    EXPECT_EQ(read.tail[0], expected.tail[0]);
+    EXPECT_EQ(read.tail[1], expected.tail[1]);
 }
 
 // The header as read from the bytes in memory, which must be what reading them from a file a
@@ -306,8 +308,8 @@ std::vector<SizedCase> SizedCases() {
         {"little-endian TIFF", Tiff(false, 20000, 30000), 20000, 30000},
         {"big-endian TIFF", Tiff(true, 640, 70000), 640, 70000},
         {"icon of bitmaps", Icon({IconBitmap(48, 48), IconBitmap(16, 16)}), 48, 48},
-        {"icon of a large PNG", Icon({IconBitmap(32, 32), PngWithData(11000, 11000, 100)}),
-         11000, 11000},
+        {"icon of a large PNG", Icon({IconBitmap(32, 32), PngWithData(11000, 11000, 100)}), 11000,
+         11000},
         {"icon listing 256 for a smaller bitmap", Icon({IconBitmap(16, 16)}, 0), 256, 256},
         {"cursor", Icon({IconBitmap(32, 20)}, 0, 2), 256, 256},
         {"enhanced metafile of 10 x 5 inches", Emf(25400, 12700, 3), 960, 480},
@@ -398,8 +400,9 @@ TEST(PictureHeader, MalformedHeadersOfKnownFormats) {
         {"TIFF size of two values", tiffTwoValues},
         {"PNG whose data outgrows its size", PngWithData(100, 100, 200000)},
         {"PNG whose IDAT chunks together outgrow its size",
-         PngFile(100, 100, {Chunk("IDAT", Bytes(35000, 0)), Chunk("IDAT", Bytes(35000, 0)),
-                            Chunk("IEND", {})})},
+         PngFile(
+             100, 100,
+             {Chunk("IDAT", Bytes(35000, 0)), Chunk("IDAT", Bytes(35000, 0)), Chunk("IEND", {})})},
         {"PNG of a depth its colour type does not have", PngFile(5, 5, {}, 16, 3)},
         {"PNG of an unknown colour type", PngFile(5, 5, {}, 8, 5)},
         {"PNG of an unknown interlace", PngFile(5, 5, {}, 8, 2, 2)},
@@ -429,14 +432,79 @@ TEST(PictureHeader, MalformedHeadersOfKnownFormats) {
     }
 }
 
-TEST(PictureHeader, OtherBytesAreLeftToTheDecoders) {
-    const Bytes cases[] = {
-        {}, Text("plain text"), {0x00, 0x00, 0x03, 0x00, 0x01, 0x00}, Text("GIF88a"),
-        Text("\x89PNX"), {0x01, 0x00, 0x00, 0x00, 0x6C, 0x00}};
+TEST(PictureHeader, BytesOfNoKnownFormatAreRefused) {
+    // A file of zeros named .jpg, text, near misses of each signature, a video.
+    const Bytes cases[] = {{},
+                           Bytes(PictureBytes::kWindowBytes + 5, 0),
+                           Text("plain text"),
+                           {0x00, 0x00, 0x03, 0x00, 0x01, 0x00},
+                           Text("GIF88a"),
+                           Text("\x89PNX"),
+                           {0x01, 0x00, 0x00, 0x00, 0x6C, 0x00},
+                           Text(std::string("RIFF\0\0\0\0WAVEfmt ", 16)),
+                           Text(std::string("\0\0\0\x18"
+                                            "ftypisom\0\0\0\0",
+                                            16)),
+                           Text("II\xBB\x01"),
+                           Text("DDS"),
+                           Text(std::string("\x01\0\x09\0\0\x04", 6))};
     for (const Bytes& other : cases) {
-        EXPECT_EQ(Read(other).kind, PictureHeaderKind::Unrecognised);
+        const PictureHeader header = Read(other);
+        EXPECT_EQ(header.kind, PictureHeaderKind::Unrecognised) << other.size() << " bytes";
+        EXPECT_FALSE(PictureHeaderAllowsDecode(header)) << other.size() << " bytes";
     }
     EXPECT_EQ(ReadPictureHeader(nullptr, 10).kind, PictureHeaderKind::Unrecognised);
+}
+
+TEST(PictureHeader, FormatsOnlyACodecReadsAreLeftToTheDecoders) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"WebP", std::string("RIFF\x24\0\0\0WEBPVP8 ", 16)},
+        {"HEIC from a phone", std::string("\0\0\0\x18"
+                                          "ftypheic\0\0\0\0mif1",
+                                          20)},
+        {"HEIF", std::string("\0\0\0\x1C"
+                             "ftypmif1\0\0\0\0",
+                             16)},
+        {"AVIF", std::string("\0\0\0\x20"
+                             "ftypavif\0\0\0\0",
+                             16)},
+        {"Canon CR3", std::string("\0\0\0\x18"
+                                  "ftypcrx \0\0\0\x01",
+                                  16)},
+        {"JPEG XR", std::string("II\xBC\x01\x08\0\0\0", 8)},
+        {"DirectDraw surface", std::string("DDS \x7C\0\0\0", 8)},
+        {"JPEG XL codestream", std::string("\xFF\x0A\xFA\x7F", 4)},
+        {"JPEG XL container", std::string("\0\0\0\x0CJXL \r\n\x87\n\0\0", 14)},
+        {"JPEG 2000", std::string("\0\0\0\x0CjP  \r\n\x87\n\0\0", 14)},
+        {"JPEG 2000 codestream", std::string("\xFF\x4F\xFF\x51\0\x2F", 6)},
+        {"BigTIFF", std::string("II+\0\x08\0\0\0", 8)},
+        {"big-endian BigTIFF", std::string("MM\0+\0\x08\0\0", 8)},
+        {"Olympus raw", std::string("IIRO\x08\0\0\0", 8)},
+        {"Olympus raw (S)", std::string("IIRS\x08\0\0\0", 8)},
+        {"big-endian Olympus raw", std::string("MMOR\0\0\0\x08", 8)},
+        {"Panasonic raw", std::string("IIU\0\x08\0\0\0", 8)},
+        {"Fujifilm raw", std::string("FUJIFILMCCD-RAW 0201", 20)},
+        {"Canon raw before CR2", std::string("II\x1A\0\0\0HEAPCCDR\x02\0", 16)},
+        {"Minolta raw", std::string("\0MRM\0\0\0\x10", 8)},
+        {"Sigma raw", std::string("FOVb\0\0\x02\0", 8)},
+        {"Windows metafile in memory", std::string("\x01\0\x09\0\0\x03\x20\0", 8)},
+        {"Windows metafile on disk", std::string("\x02\0\x09\0\0\x03\x20\0", 8)},
+    };
+    for (const auto& test : cases) {
+        // The whole file goes to the decoders, which meet the cap on the size they report.
+        Bytes bytes = Text(test.bytes);
+        Append(bytes, Bytes(100, 0x5A));
+        const PictureHeader header = Read(bytes);
+        EXPECT_EQ(header.kind, PictureHeaderKind::Unsized) << test.what;
+        EXPECT_EQ(header.format, PictureFormat::Other) << test.what;
+        EXPECT_TRUE(PictureHeaderAllowsDecode(header)) << test.what;
+        EXPECT_FALSE(PictureHeaderIsLarge(header)) << test.what;
+        EXPECT_EQ(header.extent, bytes.size()) << test.what;
+        EXPECT_EQ(header.width, 0u) << test.what;
+    }
 }
 
 TEST(PictureHeader, DecodeAllowedWithinThePixelCapAndLargeBeyondFullSize) {
@@ -445,7 +513,8 @@ TEST(PictureHeader, DecodeAllowedWithinThePixelCapAndLargeBeyondFullSize) {
         bool allowed;
         bool large;
     } cases[] = {
-        {{PictureHeaderKind::Unrecognised, 0, 0}, true, false},
+        {{PictureHeaderKind::Unrecognised, 0, 0}, false, false},
+        {{PictureHeaderKind::Unsized, 0, 0}, true, false},
         {{PictureHeaderKind::Malformed, 0, 0}, false, false},
         {{PictureHeaderKind::Malformed, 9000, 9000}, false, false},
         {{PictureHeaderKind::Sized, 1, 1}, true, false},
@@ -554,24 +623,31 @@ TEST(PictureHeader, TheDecodersGetThePicturesBytesAlone) {
     const Bytes gif = Gif(100, 80, 10, 10, 50, 40);
     Bytes twoImages(gif.begin(), gif.end() - 1);
     Append(twoImages, {0x2C, 0, 0, 0, 0, 4, 0, 4, 0, 0x80, 1, 2, 3, 4, 5, 6, 2, 1, 0x44, 0, 0x3B});
+    const Bytes halfEnded(jpeg.begin(), jpeg.end() - 1);
+    const std::string none;
+    const std::string trailer = "\x3B";
     const struct {
         const char* what;
         Bytes bytes;
         std::uint64_t extent, pngAt, pngBytes;
+        // What the decoders are given after the extent.
+        std::string tail;
     } cases[] = {
-        {"PNG followed by padding", padded, png.size(), 0, 0},
-        {"PNG cut before its end", cut, cut.size(), 0, 0},
-        {"icon followed by padding", paddedIcon, icon.size(), iconPngAt, png.size()},
-        {"icon whose largest picture is a bitmap", Icon({png, IconBitmap(128, 128)}), 0, 0, 0},
-        {"enhanced metafile followed by padding", paddedEmf, emf.size(), 0, 0},
-        {"placeable metafile followed by padding", paddedWmf, wmf.size(), 0, 0},
-        {"JPEG followed by padding", paddedJpeg, jpeg.size(), 0, 0},
-        {"GIF of one image, with its trailer", gif, gif.size(), 0, 0},
-        {"GIF of two images: the first alone", twoImages, gif.size() - 1, 0, 0},
-        {"GIF cut within its first image", Bytes(gif.begin(), gif.end() - 3), 0, 0, 0},
-        {"JPEG without its end", unended, 0, 0, 0},
+        {"PNG followed by padding", padded, png.size(), 0, 0, none},
+        {"PNG cut before its end", cut, cut.size(), 0, 0, none},
+        {"icon followed by padding", paddedIcon, icon.size(), iconPngAt, png.size(), none},
+        {"icon whose largest picture is a bitmap", Icon({png, IconBitmap(128, 128)}), 0, 0, 0,
+         none},
+        {"enhanced metafile followed by padding", paddedEmf, emf.size(), 0, 0, none},
+        {"placeable metafile followed by padding", paddedWmf, wmf.size(), 0, 0, none},
+        {"JPEG followed by padding", paddedJpeg, jpeg.size(), 0, 0, none},
+        {"GIF of one image, with its trailer", gif, gif.size(), 0, 0, none},
+        {"GIF of two images: the first alone", twoImages, gif.size() - 1, 0, 0, trailer},
+        {"GIF cut within its first image", Bytes(gif.begin(), gif.end() - 3), 0, 0, 0, none},
+        {"JPEG without its end", unended, 0, 0, 0, none},
+        {"JPEG ending in half its end", halfEnded, 0, 0, 0, none},
         {"JPEG cut within a segment after its frame", Bytes(jpeg.begin(), jpeg.begin() + 52), 0, 0,
-         0},
+         0, none},
     };
     for (const auto& test : cases) {
         const PictureHeader header = Read(test.bytes);
@@ -579,14 +655,97 @@ TEST(PictureHeader, TheDecodersGetThePicturesBytesAlone) {
         EXPECT_EQ(header.extent, test.extent != 0 ? test.extent : test.bytes.size()) << test.what;
         EXPECT_EQ(header.pngAt, test.pngAt) << test.what;
         EXPECT_EQ(header.pngBytes, test.pngBytes) << test.what;
-        EXPECT_EQ(header.addGifTrailer, test.bytes == twoImages) << test.what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(header.tail), header.tailBytes),
+                  test.tail)
+            << test.what;
     }
     // The PNG alone, where the icon says it is, reads as the bare PNG.
     const PictureHeader inIcon = Read(paddedIcon);
     EXPECT_EQ(Read(Bytes(paddedIcon.begin() + static_cast<std::ptrdiff_t>(inIcon.pngAt),
-                         paddedIcon.begin() + static_cast<std::ptrdiff_t>(inIcon.pngAt + inIcon.pngBytes)))
+                         paddedIcon.begin() +
+                             static_cast<std::ptrdiff_t>(inIcon.pngAt + inIcon.pngBytes)))
                   .format,
               PictureFormat::Png);
+}
+
+// A baseline JPEG of one grey component whose every block codes as two bits (a DC difference
+// of 0, then the end of block), restarting every `restart` blocks where that is not 0: its data
+// padded with 1 bits as an encoder pads it, then the end of image.
+Bytes GreyJpeg(std::uint16_t width, std::uint16_t height, std::uint16_t restart = 0) {
+    Bytes bytes{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08};
+    Append(bytes, Big(height, 2));
+    Append(bytes, Big(width, 2));
+    Append(bytes, {0x01, 0x01, 0x11, 0x00});
+    // Two tables in one segment, DC 0 and AC 0, each of one code of one bit for the symbol 0.
+    Append(bytes, {0xFF, 0xC4, 0x00, 2 + 2 * 18});
+    for (const std::uint8_t kind : {std::uint8_t{0x00}, std::uint8_t{0x10}}) {
+        Bytes table(18, 0);
+        table[0] = kind;
+        table[1] = 1;
+        Append(bytes, table);
+    }
+    if (restart > 0) {
+        Append(bytes, {0xFF, 0xDD, 0x00, 0x04});
+        Append(bytes, Big(restart, 2));
+    }
+    Append(bytes, {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+    const std::uint32_t blocks = ((width + 7u) / 8) * ((height + 7u) / 8);
+    const std::uint32_t interval = restart > 0 ? restart : blocks;
+    for (std::uint32_t first = 0, marker = 0; first < blocks; first += interval, ++marker) {
+        if (first > 0) {
+            Append(bytes, {0xFF, static_cast<std::uint8_t>(0xD0 + marker % 8)});
+        }
+        const std::uint32_t bits = 2 * (blocks - first < interval ? blocks - first : interval);
+        Append(bytes, Bytes(bits / 8, 0x00));
+        if (bits % 8 != 0) {
+            bytes.push_back(static_cast<std::uint8_t>(0xFF >> (bits % 8)));
+        }
+    }
+    Append(bytes, {0xFF, 0xD9});
+    return bytes;
+}
+
+Bytes Cut(const Bytes& bytes, std::size_t less) {
+    return Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(less));
+}
+
+TEST(PictureHeader, AJpegWithoutItsEndMarkerIsGivenOneWhereItsScansAreWhole) {
+    // 64 x 48: 48 blocks in 12 bytes; with a restart every 10 blocks, 5 intervals of 3 bytes and
+    // the last of 2, the markers between them.
+    const Bytes whole = GreyJpeg(64, 48);
+    const Bytes restarted = GreyJpeg(64, 48, 10);
+    // 20 x 12 pixels: 3 x 2 blocks, the last byte a block and a half of padding.
+    const Bytes small = GreyJpeg(20, 12);
+    Bytes progressive = Cut(whole, 2);
+    progressive[3] = 0xC2;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool endGiven;
+    } cases[] = {
+        {"whole", Cut(whole, 2), true},
+        {"with half its end", Cut(whole, 1), true},
+        {"with restarts", Cut(restarted, 2), true},
+        {"of blocks that end within a byte", Cut(small, 2), true},
+        {"cut within its scan", Cut(whole, 2 + 6), false},
+        {"cut a byte short", Cut(whole, 3), false},
+        {"cut before its last interval", Cut(restarted, 2 + 2), false},
+        {"cut within an interval", Cut(restarted, 2 + 2 + 2 + 2), false},
+        {"progressive", progressive, false},
+        {"without a table", Cut(Jpeg(64, 48), 0), false},
+    };
+    for (const auto& test : cases) {
+        const PictureHeader header = Read(test.bytes);
+        EXPECT_EQ(header.kind, PictureHeaderKind::Sized) << test.what;
+        EXPECT_EQ(header.extent, test.bytes.size()) << test.what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(header.tail), header.tailBytes),
+                  test.endGiven ? std::string("\xFF\xD9") : std::string())
+            << test.what;
+    }
+    // With its end, as it is.
+    const PictureHeader ended = Read(restarted);
+    EXPECT_EQ(ended.extent, restarted.size());
+    EXPECT_EQ(ended.tailBytes, 0u);
 }
 
 TEST(PictureHeader, ATiffWhoseDirectoryFollowsItsDataIsReadFromTheFile) {
@@ -600,15 +759,18 @@ TEST(PictureHeader, ATiffWhoseDirectoryFollowsItsDataIsReadFromTheFile) {
     EXPECT_TRUE(PictureHeaderIsLarge(header));
     // Cut within its directory or its data: malformed.
     for (const std::size_t length : {tiff.size() - 20, tiff.size() - 30, std::size_t{4096}}) {
-        EXPECT_EQ(Read(Bytes(tiff.begin(), tiff.begin() + static_cast<std::ptrdiff_t>(length))).kind,
-                  PictureHeaderKind::Malformed)
+        EXPECT_EQ(
+            Read(Bytes(tiff.begin(), tiff.begin() + static_cast<std::ptrdiff_t>(length))).kind,
+            PictureHeaderKind::Malformed)
             << length;
     }
 }
 
 TEST(PictureHeader, AFileThatCannotBeReadIsMalformedOrUnrecognised) {
     PictureBytes unreadable(FailToRead, nullptr, 1000);
-    EXPECT_EQ(ReadPictureHeader(unreadable).kind, PictureHeaderKind::Unrecognised);
+    const PictureHeader unread = ReadPictureHeader(unreadable);
+    EXPECT_EQ(unread.kind, PictureHeaderKind::Unrecognised);
+    EXPECT_FALSE(PictureHeaderAllowsDecode(unread));
     // A PNG whose first window reads but whose later ones do not.
     struct Failing {
         Bytes bytes;
@@ -616,8 +778,8 @@ TEST(PictureHeader, AFileThatCannotBeReadIsMalformedOrUnrecognised) {
             const auto* failing = static_cast<const Failing*>(context);
             return at == 0 && ReadFromBytes(const_cast<Bytes*>(&failing->bytes), at, into, count);
         }
-    } failing{PngFile(64, 48, {Chunk("tEXt", Bytes(2 * PictureBytes::kWindowBytes, 0)),
-                                Chunk("IEND", {})})};
+    } failing{PngFile(
+        64, 48, {Chunk("tEXt", Bytes(2 * PictureBytes::kWindowBytes, 0)), Chunk("IEND", {})})};
     PictureBytes firstWindowOnly(Failing::Read, &failing, failing.bytes.size());
     const PictureHeader header = ReadPictureHeader(firstWindowOnly);
     // The chunks past the window are never seen: as a file cut short, left to the decoders.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "background/BackgroundSources.h"
+#include "background/PictureFileBytes.h"
 #include "background/WicPicture.h"
 #include "tests/win32/background/PictureFiles.h"
 #include "tests/win32/background/ProcessResources.h"
@@ -84,9 +85,13 @@ class PictureFile : public testing::Test {
         LoadPictureFile(surface, bmp.c_str());
         LoadPictureFile(surface, (BuiltFixtureFolder() + "quadrants.jpg").c_str());
         LoadPictureFile(surface, (BuiltFixtureFolder() + "quadrants.tif").c_str());
-        // And the imaging component's scaler, which a large picture goes through.
+        // And the imaging component's scaler, which a large picture goes through, for a TIFF
+        // and a BMP.
         LoadPictureFile(surface, (BuiltFixtureFolder() + "directory-last.tif").c_str(),
                         PictureBound{64, 48});
+        const std::string large = warmUp.Path() + "warm-up-large.bmp";
+        WriteBytes(large, TwoColourBmpBytes(4097, 4096));
+        LoadPictureFile(surface, large.c_str(), PictureBound{64, 48});
     }
 
     // Loads into an empty surface, checking that no platform object is left behind.
@@ -444,6 +449,44 @@ TEST_F(PictureFile, APhotoStoredSidewaysIsTurnedUpright) {
     ExpectQuadrants(stored, 2);
 }
 
+bool SamePixels(const Surface& a, const Surface& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels == nullptr || b.pixels == nullptr) {
+        return false;
+    }
+    for (std::int32_t row = 0; row < a.height; ++row) {
+        if (std::memcmp(a.Row(row), b.Row(row), static_cast<std::size_t>(a.width) * 2) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(PictureFile, AJpegWithoutItsEndMarkerIsShown) {
+    // As cameras and tools write them: the data ends where the end of image (0xFF 0xD9) should
+    // follow, or half of it does. Shown as the whole file is, pixel for pixel.
+    for (const char* name :
+         {"quadrants.jpg", "quadrants-420.jpg", "quadrants-orientation6.jpg", "dot.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = BuiltFixtureFolder() + name;
+        const std::string jpeg = ReadBytes(path);
+        ASSERT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9");
+        Surface whole;
+        ASSERT_TRUE(Load(whole, path.c_str()));
+        for (const std::size_t less : {std::size_t{2}, std::size_t{1}}) {
+            Surface shown;
+            ASSERT_TRUE(
+                Load(shown, Write("unended.jpg", jpeg.substr(0, jpeg.size() - less)).c_str()))
+                << less;
+            EXPECT_TRUE(SamePixels(shown, whole)) << less;
+        }
+        // Cut within its scans it is still refused: given an end, the decoders would show the
+        // rest as a flat grey.
+        Surface cut;
+        EXPECT_FALSE(Load(cut, Write("cut.jpg", jpeg.substr(0, jpeg.size() - 3)).c_str()));
+        EXPECT_EQ(cut.pixels, nullptr);
+    }
+}
+
 // A little-endian TIFF (as ImageMagick writes it) whose first directory claims width x height.
 std::string ClaimTiffSize(std::string tiff, std::uint32_t width, std::uint32_t height) {
     const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(tiff[at]); };
@@ -497,26 +540,31 @@ TEST_F(PictureFile, BadTiffsFailOrLoadAtTheirSize) {
     }
 }
 
-// PictureFileIsLarge of the file at path, as the record names it.
+// Whether the header reader sends the file at path down the large picture's path, as
+// LoadPictureFile asks it: a header it lets through, of more than 2^24 pixels or of records that
+// play slowly.
 bool IsLarge(const std::string& path) {
-    SaverSettings settings;
-    lstrcpynA(settings.pictureFile, path.c_str(), sizeof settings.pictureFile);
-    return PictureFileIsLarge(settings);
+    const std::string bytes = ReadBytes(path);
+    const PictureHeader header =
+        ReadPictureHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return PictureHeaderAllowsDecode(header) && PictureHeaderIsLarge(header);
 }
 
 TEST_F(PictureFile, AnIconsLargePngIsDecodedAsThatPngAlone) {
     // The icon's own decoders would show its first picture, or hold the large one whole two and
     // three times over.
-    const std::string icon = Write(
-        "large.ico", IconBytes({IconBitmapBytes(16, PatternColour), TwoColourPngBytes(8192, 4097)}));
+    const std::string icon =
+        Write("large.ico",
+              IconBytes({IconBitmapBytes(16, PatternColour), TwoColourPngBytes(8192, 4097)}));
     EXPECT_TRUE(IsLarge(icon));
     Surface loaded;
     ASSERT_TRUE(Load(loaded, icon.c_str(), PictureBound{683, 384}));
     ExpectRedThenBlue(loaded, 683, 384);
 
     // A small icon is still its decoders' to show: one of its pictures, at that picture's size.
-    const std::string small = Write(
-        "small.ico", IconBytes({IconBitmapBytes(16, PatternColour), IconBitmapBytes(32, PatternColour)}));
+    const std::string small =
+        Write("small.ico",
+              IconBytes({IconBitmapBytes(16, PatternColour), IconBitmapBytes(32, PatternColour)}));
     EXPECT_FALSE(IsLarge(small));
     Surface shown;
     ASSERT_TRUE(Load(shown, small.c_str(), PictureBound{683, 384}));
@@ -524,8 +572,9 @@ TEST_F(PictureFile, AnIconsLargePngIsDecodedAsThatPngAlone) {
     EXPECT_EQ(shown.height, shown.width);
 
     // A picture over the pixel cap among its pictures: refused before any is decoded.
-    const std::string over = Write(
-        "over-cap.ico", IconBytes({IconBitmapBytes(16, PatternColour), TwoColourPngBytes(16384, 8193)}));
+    const std::string over =
+        Write("over-cap.ico",
+              IconBytes({IconBitmapBytes(16, PatternColour), TwoColourPngBytes(16384, 8193)}));
     EXPECT_FALSE(IsLarge(over));
     Surface refused;
     EXPECT_FALSE(Load(refused, over.c_str()));
@@ -565,15 +614,93 @@ TEST_F(PictureFile, ASmallPictureInALargeFileIsReadAlone) {
     ExpectPattern(icon, 32, 32);
     // An animation is read to its first frame, given its trailer after it.
     Surface frame;
-    ASSERT_TRUE(Load(frame, PaddedFile(scratch_.Path() + "padded.gif",
-                                       ReadBytes(BuiltFixtureFolder() + "quadrants-animation.gif"),
-                                       size)
-                                .c_str()));
+    ASSERT_TRUE(
+        Load(frame, PaddedFile(scratch_.Path() + "padded.gif",
+                               ReadBytes(BuiltFixtureFolder() + "quadrants-animation.gif"), size)
+                        .c_str()));
     ExpectQuadrants(frame, 0);
     Surface photo;
     const std::string jpeg = ReadBytes(BuiltFixtureFolder() + "quadrants.jpg");
     ASSERT_TRUE(Load(photo, PaddedFile(scratch_.Path() + "padded.jpg", jpeg, size).c_str()));
     ExpectQuadrants(photo, 2);
+}
+
+// An uncompressed DirectDraw surface of 32-bit pixels: a format only the imaging component
+// reads, whose size the header reader does not know.
+std::string DdsBytes(std::int32_t width, std::int32_t height, const PictureColour& colour) {
+    std::string dds = std::string("DDS ", 4) + std::string(124, '\0');
+    PutLittleEndian(dds, 4, 124, 4);
+    PutLittleEndian(dds, 8, 0x100F, 4);  // caps, height, width, pitch and pixel format given
+    PutLittleEndian(dds, 12, static_cast<std::uint32_t>(height), 4);
+    PutLittleEndian(dds, 16, static_cast<std::uint32_t>(width), 4);
+    PutLittleEndian(dds, 20, static_cast<std::uint32_t>(width) * 4, 4);
+    PutLittleEndian(dds, 76, 32, 4);    // the pixel format's size
+    PutLittleEndian(dds, 80, 0x41, 4);  // RGB with alpha
+    PutLittleEndian(dds, 88, 32, 4);
+    PutLittleEndian(dds, 92, 0x00FF0000, 4);
+    PutLittleEndian(dds, 96, 0x0000FF00, 4);
+    PutLittleEndian(dds, 100, 0x000000FF, 4);
+    PutLittleEndian(dds, 104, 0xFF000000, 4);
+    PutLittleEndian(dds, 108, 0x1000, 4);  // a texture
+    for (std::int32_t row = 0; row < height; ++row) {
+        for (std::int32_t column = 0; column < width; ++column) {
+            const Rgb pixel = colour(column, row);
+            dds += static_cast<char>(pixel.blue);
+            dds += static_cast<char>(pixel.green);
+            dds += static_cast<char>(pixel.red);
+            dds += '\xFF';
+        }
+    }
+    return dds;
+}
+
+TEST_F(PictureFile, AFormatOnlyACodecReadsStillGoesToTheDecoders) {
+    // Known by its signature alone, where bytes of no known format are refused unread (Wine's
+    // imaging component reads this one).
+    Surface codec;
+    ASSERT_TRUE(Load(codec, Write("pattern.dds", DdsBytes(12, 10, PatternColour)).c_str()));
+    ExpectPattern(codec, 12, 10);
+}
+
+TEST_F(PictureFile, TheHeaderIsCheckedOnTheBytesThatAreDecoded) {
+    // An icon of a 128 x 128 bitmap (66 KB): its header is read from the first window of the
+    // file, the rest of its picture only for the decoders.
+    const std::string icon = IconBytes({IconBitmapBytes(128, PatternColour)});
+    ASSERT_GT(icon.size(), 2 * PictureBytes::kWindowBytes);
+    const std::string path = Write("rewritten.ico", icon);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    PictureFileBytes bytes(file, icon.size());
+    const PictureHeader header = ReadPictureHeader(bytes.Bytes());
+    ASSERT_TRUE(PictureHeaderAllowsDecode(header));
+    ASSERT_EQ(header.width, 128u);
+    ASSERT_EQ(header.extent, icon.size());
+
+    // Another program rewrites the file in place before the decoders are given it: its picture
+    // now states 60000 x 60000 pixels, which the decoders would allocate at once.
+    std::string rewritten = icon;
+    PutLittleEndian(rewritten, 6 + 16 + 4, 60000, 4);
+    PutLittleEndian(rewritten, 6 + 16 + 8, 2 * 60000, 4);
+    WriteOpenedFile(CreateFileA(path.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr),
+                    rewritten);
+    Surface refused;
+    EXPECT_FALSE(Load(refused, path.c_str())) << "the rewritten file is refused when read anew";
+
+    // The decoders get the bytes as they were checked, and the rest of the picture read once.
+    HGLOBAL block = bytes.TakeBlock(0, header.extent, header.tail, header.tailBytes);
+    CloseHandle(file);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(GlobalSize(block), icon.size());
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, &stream), S_OK);
+    Surface decoded;
+    EXPECT_TRUE(LoadPictureStream(decoded, stream));
+    stream->Release();
+    ExpectPattern(decoded, 128, 128);
 }
 
 // An enhanced metafile framed width x height pixels at 96 pixels an inch (in hundredths of a
