@@ -207,6 +207,7 @@ bool SaverSession::SetUpField() {
     water.SetDampingShift(settings.waveSize);
     water.SetRefractionShift(settings.waveDepth);
     water.SetLightOnWater(settings.lightOnWater != 0);
+    water.SetLightStrength(static_cast<std::int32_t>(settings.lightStrength));
 
     // Without a section (a 16-bit display, a palette display, too little memory) frames go out
     // as RGB565; without the expanded background they go through the output and the

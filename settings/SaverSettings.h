@@ -40,8 +40,10 @@ struct SaverSettings {
     std::uint32_t pictureFolder = 0;
     // 0: one sheet of water over every monitor; 1: the main monitor only, the others dark.
     std::uint32_t mainMonitorOnly = 0;
-    // 1: the water's slope brightens and darkens the picture it shows.
+    // 1: sunlight on the water: caustics and glints brighten the picture it shows.
     std::uint32_t lightOnWater = 0;
+    // How bright that light is ("Light Strength"): 1, faint, to 5, bright; 3 by default.
+    std::uint32_t lightStrength = 3;
     // 0: one water cell per pixel; 1: one cell per 2 x 2 pixels, a quarter of the work.
     std::uint32_t halfDetail = 0;
     // The folder's picture shown last, by its name within the folder ("Last Folder Picture");

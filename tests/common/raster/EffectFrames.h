@@ -14,10 +14,11 @@ namespace rastertest {
 class EffectFrames : public SaverSession {
   public:
     EffectFrames(std::int32_t width, std::int32_t height, std::uint32_t effects, std::uint32_t seed,
-                 bool lit = false)
+                 bool lit = false, std::uint32_t lightStrength = 3)
         : SaverSession(nullptr) {
         settings.effectMask = effects;
         settings.lightOnWater = lit ? 1 : 0;
+        settings.lightStrength = lightStrength;
         settings.waveSize = 4;
         settings.waveDepth = 4;
         settings.dropSize = 2;
@@ -44,6 +45,7 @@ class EffectFrames : public SaverSession {
         water.SetDampingShift(settings.waveSize);
         water.SetRefractionShift(settings.waveDepth);
         water.SetLightOnWater(settings.lightOnWater != 0);
+        water.SetLightStrength(static_cast<std::int32_t>(settings.lightStrength));
         SeedRandom(seed);
         SeedRain();
         SeedRebound();
