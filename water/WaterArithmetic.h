@@ -73,12 +73,13 @@ inline std::int16_t LightWeight(std::int32_t strength) {
     return kLightWeights[(known ? strength : kDefaultLightStrength) - 1];
 }
 
-// The light of a cell, in 64ths of the way from its pixel to white, 0 to kWhitestLight: a
-// caustic where the curvature passes kCausticFrom, growing with the square of the excess, and a
-// glint where the slope toward the light passes kGlintFrom, the same way but steeper. Each
-// excess is held to 0 .. 127 first; their sum, held to 64, is weighed by the strength's weight
-// and held again. Below both thresholds (flat water, the fine ripple inside a ring, every
-// surface that turns away or spreads the light) the pixel shows as it is.
+// The light of a cell, in 64ths of the way from its pixel to the light's colour (LitPixel), 0 to
+// kWhitestLight: a caustic where the curvature passes kCausticFrom, growing with the square of
+// the excess, and a glint where the slope toward the light passes kGlintFrom, the same way but
+// eight times as steep. Each excess is held to 0 .. 127 first; their sum, held to 64, is weighed
+// by the strength's weight (in 16ths) and held to kWhitestLight. Below both thresholds (flat water,
+// the fine ripple inside a ring, every surface that turns away or spreads the light) the pixel
+// shows as it is.
 constexpr std::int16_t kCausticFrom = 2;
 constexpr std::int32_t kCausticShift = 5;
 constexpr std::int16_t kGlintFrom = 24;
