@@ -63,10 +63,16 @@ WATER_AVX2_INLINE __m256i Excess(__m256i value, std::int16_t from) {
         _mm256_set1_epi16(127));
 }
 
-// cells128::LightCurvature and cells128::SunShades on 16 lanes.
-WATER_AVX2_INLINE __m256i SunShades(__m256i up, __m256i down, __m256i left, __m256i right,
-                                    __m256i dy, __m256i dx, __m128i refraction, std::int32_t q,
-                                    const SweepSpan& span) {
+// What the light of 16 cells comes from: their curvature and diagonal (cells128::LightCurvature
+// and cells128::LightDiagonal).
+struct LightTerms {
+    __m256i curvature;
+    __m256i diagonal;
+};
+
+WATER_AVX2_INLINE LightTerms LightTermsOf(__m256i up, __m256i down, __m256i left, __m256i right,
+                                          __m128i refraction, std::int32_t q,
+                                          const SweepSpan& span) {
     const std::int16_t* const current = span.current;
     const std::int32_t downTwo = q + 2 * span.width;
     const __m256i down2 =
@@ -76,11 +82,16 @@ WATER_AVX2_INLINE __m256i SunShades(__m256i up, __m256i down, __m256i left, __m2
                                              _mm256_subs_epi16(right, Load16(current + q + 2)));
     const __m256i downward =
         _mm256_adds_epi16(_mm256_subs_epi16(cell, up), _mm256_subs_epi16(down, down2));
-    const __m256i curvature = _mm256_sra_epi16(_mm256_adds_epi16(across, downward), refraction);
-    const __m256i diagonal = _mm256_set_m128i(cells128::LightDiagonal<8>(span, q + 8),
-                                              cells128::LightDiagonal<8>(span, q));
-    const __m256i slope = _mm256_subs_epi16(_mm256_subs_epi16(diagonal, dx), dy);
-    const __m256i caustic = Excess(curvature, kCausticFrom);
+    return LightTerms{_mm256_sra_epi16(_mm256_adds_epi16(across, downward), refraction),
+                      _mm256_set_m128i(cells128::LightDiagonal<8>(span, q + 8),
+                                       cells128::LightDiagonal<8>(span, q))};
+}
+
+// cells128::SunShades on 16 lanes.
+WATER_AVX2_INLINE __m256i SunShades(const LightTerms& terms, __m256i dy, __m256i dx,
+                                    const SweepSpan& span) {
+    const __m256i slope = _mm256_subs_epi16(_mm256_subs_epi16(terms.diagonal, dx), dy);
+    const __m256i caustic = Excess(terms.curvature, kCausticFrom);
     const __m256i glint = Excess(slope, kGlintFrom);
     const __m256i sum = _mm256_min_epi16(
         _mm256_adds_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(caustic, caustic), kCausticShift),
@@ -99,12 +110,15 @@ WATER_AVX2_INLINE void Refract(__m256i up, __m256i down, __m256i left, __m256i r
     const __m256i dy = _mm256_sra_epi16(_mm256_subs_epi16(up, down), refraction);
     const __m256i dx = _mm256_sra_epi16(_mm256_subs_epi16(left, right), refraction);
     const __m256i halfDx = _mm256_srai_epi16(dx, 1);
-    // Lit, a cell is still only where its light is 0 as well.
-    __m256i shade = _mm256_setzero_si256();
+    // Lit, a cell is still where its curvature and diagonal are 0 as well: its light is then 0
+    // (the slope toward the light is -dx, 0 or -1).
+    LightTerms light{_mm256_setzero_si256(), _mm256_setzero_si256()};
     if constexpr (kLit) {
-        shade = SunShades(up, down, left, right, dy, dx, refraction, q, span);
+        light = LightTermsOf(up, down, left, right, refraction, q, span);
     }
-    const __m256i moving = _mm256_or_si256(dy, kLit ? _mm256_or_si256(halfDx, shade) : halfDx);
+    const __m256i moving = _mm256_or_si256(
+        _mm256_or_si256(dy, halfDx),
+        kLit ? _mm256_or_si256(light.curvature, light.diagonal) : _mm256_setzero_si256());
     if (_mm256_testz_si256(moving, moving)) {
         if constexpr (kForm == PassForm::kXrgb) {
             changes.Add(StoreXrgb(span.xrgbBackground + q, output), q - span.first);
@@ -133,6 +147,7 @@ WATER_AVX2_INLINE void Refract(__m256i up, __m256i down, __m256i left, __m256i r
         alignas(32) std::uint16_t pixels[16];
         cells128::FetchPixels<16, true>(span.background + q, offset, pixels);
         const __m128i* const fetched = reinterpret_cast<const __m128i*>(pixels);
+        const __m256i shade = SunShades(light, dy, dx, span);
         const __m128i low = cells128::Light(_mm_load_si128(fetched), _mm256_castsi256_si128(shade));
         const __m128i high =
             cells128::Light(_mm_load_si128(fetched + 1), _mm256_extracti128_si256(shade, 1));

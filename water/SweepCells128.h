@@ -235,15 +235,13 @@ TARNWICK_SSE2_INLINE void Refract(const Neighbours& n, __m128i refraction, std::
                                   SpanChanges& changes) {
     constexpr int kAllStill = kCells == 8 ? 0xFFFF : 0x00FF;
     const Slopes slopes = SlopesOf(n, refraction);
-    // Lit, a cell is still only where its light is 0 as well.
-    __m128i shade = _mm_setzero_si128();
-    if constexpr (kLit) {
-        shade = SunShades(LightCurvature<kCells>(span, q, n, refraction),
-                          LightDiagonal<kCells>(span, q), slopes.dy, slopes.dx,
-                          _mm_set1_epi16(span.lightWeight));
-    }
+    // Lit, a cell is still where its curvature and diagonal are 0 as well: its light is then 0
+    // (the slope toward the light is -dx, 0 or -1).
+    const __m128i curvature =
+        kLit ? LightCurvature<kCells>(span, q, n, refraction) : _mm_setzero_si128();
+    const __m128i diagonal = kLit ? LightDiagonal<kCells>(span, q) : _mm_setzero_si128();
     const __m128i moving =
-        _mm_or_si128(slopes.dy, kLit ? _mm_or_si128(slopes.halfDx, shade) : slopes.halfDx);
+        _mm_or_si128(_mm_or_si128(slopes.dy, slopes.halfDx), _mm_or_si128(curvature, diagonal));
     const bool still =
         (_mm_movemask_epi8(_mm_cmpeq_epi16(moving, _mm_setzero_si128())) & kAllStill) == kAllStill;
     if (still) {
@@ -268,6 +266,8 @@ TARNWICK_SSE2_INLINE void Refract(const Neighbours& n, __m128i refraction, std::
     if constexpr (kLit) {
         alignas(16) std::uint16_t pixels[8];
         FetchPixels<kCells, false>(span.background + q, offset, pixels);
+        const __m128i shade =
+            SunShades(curvature, diagonal, slopes.dy, slopes.dx, _mm_set1_epi16(span.lightWeight));
         const __m128i lit = Light(Load<kCells>(pixels), shade);
         if constexpr (kForm == PassForm::kXrgb) {
             changes.Add(StoreExpanded<kCells>(lit, output), q - span.first);
