@@ -36,3 +36,5 @@
 #define IDC_LIGHT_ON_WATER 1105
 #define IDC_FULL_DETAIL 1106
 #define IDC_HALF_DETAIL 1107
+// The light's strength, beside its check box.
+#define IDC_LIGHT_STRENGTH 1120

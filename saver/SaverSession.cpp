@@ -25,4 +25,5 @@ void SaverSession::InitWaterField() {
     water.SetDampingShift(settings.waveSize);
     water.SetRefractionShift(RefractionShiftFor(settings.waveDepth, cellPixels));
     water.SetLightOnWater(settings.lightOnWater != 0);
+    water.SetLightStrength(static_cast<std::int32_t>(settings.lightStrength));
 }

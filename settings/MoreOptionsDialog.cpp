@@ -2,6 +2,8 @@
 // that the settings dialog switched on (where it does) takes in its controls as they are made.
 #include "settings/MoreOptionsDialog.h"
 
+#include <commctrl.h>
+
 #include <cstdint>
 
 #include "resources/ResourceIds.h"
@@ -30,6 +32,24 @@ void SetChecked(HWND dialog, int id, bool checked) {
     SendDlgItemMessageA(dialog, id, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+// The light's strength: a slider beside the light's check box, which only the light on uses.
+void EnableLightStrength(HWND dialog) {
+    EnableWindow(GetDlgItem(dialog, IDC_LIGHT_STRENGTH), IsChecked(dialog, IDC_LIGHT_ON_WATER));
+}
+
+void ShowLightStrength(HWND dialog, const SaverSettings& record) {
+    SendDlgItemMessageA(dialog, IDC_LIGHT_STRENGTH, TBM_SETRANGE, FALSE,
+                        MAKELPARAM(kFaintestLightStrength, kBrightestLightStrength));
+    SendDlgItemMessageA(dialog, IDC_LIGHT_STRENGTH, TBM_SETPOS, TRUE,
+                        static_cast<LPARAM>(record.lightStrength));
+    EnableLightStrength(dialog);
+}
+
+void ReadLightStrength(HWND dialog, SaverSettings& record) {
+    record.lightStrength = static_cast<std::uint32_t>(
+        SendDlgItemMessageA(dialog, IDC_LIGHT_STRENGTH, TBM_GETPOS, 0, 0));
+}
+
 void ShowOptions(HWND dialog, const SaverSettings& record) {
     for (const OptionButtons& buttons : kOptionButtons) {
         const bool on = record.*buttons.option != 0;
@@ -51,11 +71,18 @@ INT_PTR CALLBACK MoreOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         case WM_INITDIALOG:
             SetWindowLongPtrA(dialog, DWLP_USER, lParam);
             ShowOptions(dialog, *reinterpret_cast<const SaverSettings*>(lParam));
+            ShowLightStrength(dialog, *reinterpret_cast<const SaverSettings*>(lParam));
             return TRUE;
         case WM_COMMAND:
+            if (LOWORD(wParam) == IDC_LIGHT_ON_WATER && HIWORD(wParam) == BN_CLICKED) {
+                EnableLightStrength(dialog);
+                return TRUE;
+            }
             if (LOWORD(wParam) == IDOK) {
-                ReadOptions(dialog, *reinterpret_cast<SaverSettings*>(
-                                        GetWindowLongPtrA(dialog, DWLP_USER)));
+                auto& record =
+                    *reinterpret_cast<SaverSettings*>(GetWindowLongPtrA(dialog, DWLP_USER));
+                ReadOptions(dialog, record);
+                ReadLightStrength(dialog, record);
                 EndDialog(dialog, IDOK);
                 return TRUE;
             }
@@ -77,6 +104,6 @@ INT_PTR CALLBACK MoreOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 bool ShowMoreOptions(HWND owner, SaverSettings& record) {
     // The template is the program's, where the owner's came from.
     const auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
-    return DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_MORE_OPTIONS), owner,
-                           MoreOptionsProc, reinterpret_cast<LPARAM>(&record)) == IDOK;
+    return DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_MORE_OPTIONS), owner, MoreOptionsProc,
+                           reinterpret_cast<LPARAM>(&record)) == IDOK;
 }

@@ -20,6 +20,10 @@ constexpr char SettingsKeyPath[] = "Software\\Tarnwick Screensaver";
 // as at 0, but x - dropSize would overflow for a value near INT32_MIN.
 constexpr std::int32_t kLargestDropSize = 32;
 
+// "Light Strength": 1, faint, to 5, bright; any other stored number loads as the middle one.
+constexpr std::uint32_t kFaintestLightStrength = 1;
+constexpr std::uint32_t kBrightestLightStrength = 5;
+
 // A plain value record. Its owner loads it from the store straight away, so the values below hold
 // only until that load: they are not the defaults. The defaults a load gives where a value is
 // missing are in the store's table (kNumericValues in settings/SettingsStore.cpp), the one place
@@ -40,8 +44,11 @@ struct SaverSettings {
     std::uint32_t pictureFolder = 0;
     // 0: one sheet of water over every monitor; 1: the main monitor only, the others dark.
     std::uint32_t mainMonitorOnly = 0;
-    // 1: the water's slope brightens and darkens the picture it shows.
+    // 1: sunlight on the water: caustics and glints brighten the picture it shows.
     std::uint32_t lightOnWater = 0;
+    // How bright that light is ("Light Strength", kFaintestLightStrength to
+    // kBrightestLightStrength, 3 by default).
+    std::uint32_t lightStrength = 3;
     // 0: one water cell per pixel; 1: one cell per 2 x 2 pixels, a quarter of the work.
     std::uint32_t halfDetail = 0;
     // The folder's picture shown last, by its name within the folder ("Last Folder Picture");

@@ -36,21 +36,24 @@ class NumericField {
 
 // A numeric value: its name, its field and its default when loading. A value is always written
 // and loads as stored. An option is stored only where it differs from its default and loads as
-// its default unless it is 0 or 1, so that a store without it (an older build's) means what it
-// always meant.
+// its default unless it lies in lowest .. highest (0 or 1 for a choice of two), so that a store
+// without it (an older build's) means what it always meant.
 struct NumericValue {
     const char* name;
     NumericField field;
     std::uint32_t defaultValue;
     bool isOption;
+    std::uint32_t lowest;
+    std::uint32_t highest;
 };
 
 constexpr NumericValue Value(const char* name, NumericField field, std::uint32_t defaultValue) {
-    return {name, field, defaultValue, false};
+    return {name, field, defaultValue, false, 0, 0};
 }
 
-constexpr NumericValue Option(const char* name, NumericField field, std::uint32_t defaultValue) {
-    return {name, field, defaultValue, true};
+constexpr NumericValue Option(const char* name, NumericField field, std::uint32_t defaultValue,
+                              std::uint32_t lowest = 0, std::uint32_t highest = 1) {
+    return {name, field, defaultValue, true, lowest, highest};
 }
 
 // The numeric values in store order. These defaults are the ones a load gives, and this is the
@@ -67,6 +70,8 @@ constexpr NumericValue kNumericValues[] = {
     Option("Picture Folder", &SaverSettings::pictureFolder, 0),
     Option("Main Monitor Only", &SaverSettings::mainMonitorOnly, 0),
     Option("Light On Water", &SaverSettings::lightOnWater, 0),
+    Option("Light Strength", &SaverSettings::lightStrength, 3, kFaintestLightStrength,
+           kBrightestLightStrength),
     Option("Half Detail", &SaverSettings::halfDetail, 0),
 };
 
@@ -184,8 +189,8 @@ void SaverSettings::Load() {
                                                               bytes, &size) == ERROR_SUCCESS;
         std::uint32_t loaded =
             StoredNumber({found, bytes, size}, value.field.Get(*this), value.defaultValue);
-        // An option means only 0 or 1; a hand-edited value beyond them loads as its default.
-        if (value.isOption && loaded > 1) {
+        // A hand-edited option beyond its values loads as its default.
+        if (value.isOption && (loaded < value.lowest || loaded > value.highest)) {
             loaded = value.defaultValue;
         }
         value.field.Set(*this, loaded);

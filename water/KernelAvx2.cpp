@@ -56,43 +56,50 @@ WATER_AVX2_INLINE std::uint32_t StoreXrgb(const std::uint32_t* pixels, std::uint
     return changed;
 }
 
-// kLightShades as bytes (every shade fits one), a quarter of them in each 16 bytes.
-struct LightShadeBytes {
-    std::int8_t bytes[2 * kLightReach];
+// cells128::Excess on 16 lanes.
+WATER_AVX2_INLINE __m256i Excess(__m256i value, std::int16_t from) {
+    return _mm256_min_epi16(
+        _mm256_max_epi16(_mm256_subs_epi16(value, _mm256_set1_epi16(from)), _mm256_setzero_si256()),
+        _mm256_set1_epi16(127));
+}
+
+// What the light of 16 cells comes from: their curvature and diagonal (cells128::LightCurvature
+// and cells128::LightDiagonal).
+struct LightTerms {
+    __m256i curvature;
+    __m256i diagonal;
 };
-constexpr LightShadeBytes MakeLightShadeBytes() {
-    LightShadeBytes table{};
-    for (std::int32_t i = 0; i < 2 * kLightReach; ++i) {
-        table.bytes[i] = static_cast<std::int8_t>(kLightShades[i]);
-    }
-    return table;
-}
-constexpr LightShadeBytes kLightShadeBytes = MakeLightShadeBytes();
-static_assert(2 * kLightReach == 64, "four quarters of 16 shades");
 
-// The shade in quarter i of the table at the low 4 bits of each lane's index.
-WATER_AVX2_INLINE __m256i Quarter(int i, __m256i index) {
-    const __m128i entries =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLightShadeBytes.bytes) + i);
-    return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(entries), index);
+WATER_AVX2_INLINE LightTerms LightTermsOf(__m256i up, __m256i down, __m256i left, __m256i right,
+                                          __m128i refraction, std::int32_t q,
+                                          const SweepSpan& span) {
+    const std::int16_t* const current = span.current;
+    const std::int32_t downTwo = q + 2 * span.width;
+    const __m256i down2 =
+        downTwo >= span.cellCount ? _mm256_setzero_si256() : Load16(current + downTwo);
+    const __m256i cell = Load16(current + q);
+    const __m256i across = _mm256_adds_epi16(_mm256_subs_epi16(cell, left),
+                                             _mm256_subs_epi16(right, Load16(current + q + 2)));
+    const __m256i downward =
+        _mm256_adds_epi16(_mm256_subs_epi16(cell, up), _mm256_subs_epi16(down, down2));
+    return LightTerms{_mm256_sra_epi16(_mm256_adds_epi16(across, downward), refraction),
+                      _mm256_set_m128i(cells128::LightDiagonal<8>(span, q + 8),
+                                       cells128::LightDiagonal<8>(span, q))};
 }
 
-// cells128::LightShades on 16 lanes, looked up in registers: each 16-bit lane's index (0 to 63)
-// picks a byte from each quarter of the table by its low 4 bits, and bits 4 and 5 choose among
-// the four; the byte is then widened with its sign.
-WATER_AVX2_INLINE __m256i LightShades(__m256i diagonal, __m256i dy, __m256i dx) {
-    const __m256i slope = _mm256_subs_epi16(_mm256_subs_epi16(diagonal, dx), dy);
-    const __m256i reach = _mm256_min_epi16(
-        _mm256_max_epi16(_mm256_srai_epi16(slope, 1), _mm256_set1_epi16(-kLightReach)),
-        _mm256_set1_epi16(kLightReach - 1));
-    const __m256i index = _mm256_add_epi16(reach, _mm256_set1_epi16(kLightReach));
-    // Bits 4 and 5 of each index moved up to bit 7 of its byte, where the blends look.
-    const __m256i bit4 = _mm256_slli_epi16(index, 3);
-    const __m256i bit5 = _mm256_slli_epi16(index, 2);
-    const __m256i shade =
-        _mm256_blendv_epi8(_mm256_blendv_epi8(Quarter(0, index), Quarter(1, index), bit4),
-                           _mm256_blendv_epi8(Quarter(2, index), Quarter(3, index), bit4), bit5);
-    return _mm256_srai_epi16(_mm256_slli_epi16(shade, 8), 8);
+// cells128::SunShades on 16 lanes.
+WATER_AVX2_INLINE __m256i SunShades(const LightTerms& terms, __m256i dy, __m256i dx,
+                                    const SweepSpan& span) {
+    const __m256i slope = _mm256_subs_epi16(_mm256_subs_epi16(terms.diagonal, dx), dy);
+    const __m256i caustic = Excess(terms.curvature, kCausticFrom);
+    const __m256i glint = Excess(slope, kGlintFrom);
+    const __m256i sum = _mm256_min_epi16(
+        _mm256_adds_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(caustic, caustic), kCausticShift),
+                          _mm256_srli_epi16(_mm256_mullo_epi16(glint, glint), kGlintShift)),
+        _mm256_set1_epi16(64));
+    return _mm256_min_epi16(
+        _mm256_srai_epi16(_mm256_mullo_epi16(sum, _mm256_set1_epi16(span.lightWeight)), 4),
+        _mm256_set1_epi16(kWhitestLight));
 }
 
 // Writes the output pixels of 16 cells from flat index q, in the pass's form, lit or not.
@@ -103,13 +110,15 @@ WATER_AVX2_INLINE void Refract(__m256i up, __m256i down, __m256i left, __m256i r
     const __m256i dy = _mm256_sra_epi16(_mm256_subs_epi16(up, down), refraction);
     const __m256i dx = _mm256_sra_epi16(_mm256_subs_epi16(left, right), refraction);
     const __m256i halfDx = _mm256_srai_epi16(dx, 1);
-    // Lit, a cell is still only where its slope toward the light is 0 as well.
-    __m256i diagonal = _mm256_setzero_si256();
+    // Lit, a cell is still where its curvature and diagonal are 0 as well: its light is then 0
+    // (the slope toward the light is -dx, 0 or -1).
+    LightTerms light{_mm256_setzero_si256(), _mm256_setzero_si256()};
     if constexpr (kLit) {
-        diagonal = _mm256_set_m128i(cells128::LightDiagonal<8>(span, q + 8),
-                                    cells128::LightDiagonal<8>(span, q));
+        light = LightTermsOf(up, down, left, right, refraction, q, span);
     }
-    const __m256i moving = _mm256_or_si256(dy, kLit ? _mm256_or_si256(dx, diagonal) : halfDx);
+    const __m256i moving = _mm256_or_si256(
+        _mm256_or_si256(dy, halfDx),
+        kLit ? _mm256_or_si256(light.curvature, light.diagonal) : _mm256_setzero_si256());
     if (_mm256_testz_si256(moving, moving)) {
         if constexpr (kForm == PassForm::kXrgb) {
             changes.Add(StoreXrgb(span.xrgbBackground + q, output), q - span.first);
@@ -138,7 +147,7 @@ WATER_AVX2_INLINE void Refract(__m256i up, __m256i down, __m256i left, __m256i r
         alignas(32) std::uint16_t pixels[16];
         cells128::FetchPixels<16, true>(span.background + q, offset, pixels);
         const __m128i* const fetched = reinterpret_cast<const __m128i*>(pixels);
-        const __m256i shade = LightShades(diagonal, dy, dx);
+        const __m256i shade = SunShades(light, dy, dx, span);
         const __m128i low = cells128::Light(_mm_load_si128(fetched), _mm256_castsi256_si128(shade));
         const __m128i high =
             cells128::Light(_mm_load_si128(fetched + 1), _mm256_extracti128_si256(shade, 1));

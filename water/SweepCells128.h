@@ -87,48 +87,58 @@ TARNWICK_SSE2_INLINE __m128i LightDiagonal(const SweepSpan& span, std::int32_t q
                          _mm_cvtsi32_si128(span.refractionCount));
 }
 
-// LightShade of LightSlope in each of kCells lanes, looked up lane by lane.
+// LightCurvature of kCells cells from flat index q, whose up, down, left and right neighbours
+// the step has loaded: the cells two right of them along the flat buffer, and two rows down (0
+// beyond the buffer's end, which only the last swept row reaches, with all of its cells).
 template <int kCells>
-TARNWICK_SSE2_INLINE __m128i LightShades(__m128i diagonal, __m128i dy, __m128i dx) {
-    const __m128i slope = _mm_subs_epi16(_mm_subs_epi16(diagonal, dx), dy);
-    const __m128i reach =
-        _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(slope, 1), _mm_set1_epi16(-kLightReach)),
-                      _mm_set1_epi16(kLightReach - 1));
-    const __m128i index = _mm_add_epi16(reach, _mm_set1_epi16(kLightReach));
-    // Each shade goes straight into its lane: a vector load of shades just stored one by one
-    // would wait for the stores to drain.
-    __m128i shades = _mm_setzero_si128();
-    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 0)], 0);
-    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 1)], 1);
-    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 2)], 2);
-    shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 3)], 3);
-    if constexpr (kCells == 8) {
-        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 4)], 4);
-        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 5)], 5);
-        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 6)], 6);
-        shades = _mm_insert_epi16(shades, kLightShades[_mm_extract_epi16(index, 7)], 7);
-    }
-    return shades;
+TARNWICK_SSE2_INLINE __m128i LightCurvature(const SweepSpan& span, std::int32_t q,
+                                            const Neighbours& n, __m128i refraction) {
+    const std::int16_t* const current = span.current;
+    const std::int32_t downTwo = q + 2 * span.width;
+    const __m128i down2 =
+        downTwo >= span.cellCount ? _mm_setzero_si128() : Load<kCells>(current + downTwo);
+    const __m128i cell = Load<kCells>(current + q);
+    const __m128i across = _mm_adds_epi16(_mm_subs_epi16(cell, n.left),
+                                          _mm_subs_epi16(n.right, Load<kCells>(current + q + 2)));
+    const __m128i downward =
+        _mm_adds_epi16(_mm_subs_epi16(cell, n.up), _mm_subs_epi16(n.down, down2));
+    return _mm_sra_epi16(_mm_adds_epi16(across, downward), refraction);
 }
 
-// A channel's values moved toward target by amount 64ths of the way, rounded (see LitPixel).
-TARNWICK_SSE2_INLINE __m128i LitChannel(__m128i value, __m128i target, __m128i amount) {
-    const __m128i moved = _mm_mullo_epi16(_mm_sub_epi16(target, value), amount);
+// Excess in each lane (see water::Excess).
+TARNWICK_SSE2_INLINE __m128i Excess(__m128i value, std::int16_t from) {
+    return _mm_min_epi16(
+        _mm_max_epi16(_mm_subs_epi16(value, _mm_set1_epi16(from)), _mm_setzero_si128()),
+        _mm_set1_epi16(127));
+}
+
+// SunShade in each lane, of the curvature and LightSlope of diagonal, dy and dx.
+TARNWICK_SSE2_INLINE __m128i SunShades(__m128i curvature, __m128i diagonal, __m128i dy, __m128i dx,
+                                       __m128i weight) {
+    const __m128i slope = _mm_subs_epi16(_mm_subs_epi16(diagonal, dx), dy);
+    const __m128i caustic = Excess(curvature, kCausticFrom);
+    const __m128i glint = Excess(slope, kGlintFrom);
+    const __m128i sum = _mm_min_epi16(
+        _mm_adds_epi16(_mm_srli_epi16(_mm_mullo_epi16(caustic, caustic), kCausticShift),
+                       _mm_srli_epi16(_mm_mullo_epi16(glint, glint), kGlintShift)),
+        _mm_set1_epi16(64));
+    return _mm_min_epi16(_mm_srai_epi16(_mm_mullo_epi16(sum, weight), 4),
+                         _mm_set1_epi16(kWhitestLight));
+}
+
+// A channel's values moved toward sun by shade 64ths of the way, rounded (see LitPixel).
+TARNWICK_SSE2_INLINE __m128i LitChannel(__m128i value, std::int16_t sun, __m128i shade) {
+    const __m128i moved = _mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(sun), value), shade);
     return _mm_add_epi16(value, _mm_srai_epi16(_mm_add_epi16(moved, _mm_set1_epi16(32)), 6));
 }
 
-// LitPixel in each lane: RGB565 pixels under their shades.
+// LitPixel in each lane: RGB565 pixels under their light.
 TARNWICK_SSE2_INLINE __m128i Light(__m128i pixels, __m128i shade) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i amount = _mm_max_epi16(shade, _mm_sub_epi16(zero, shade));
-    const __m128i toWhite = _mm_cmpgt_epi16(shade, zero);
     const __m128i most5 = _mm_set1_epi16(0x1F);
-    const __m128i most6 = _mm_set1_epi16(0x3F);
-    const __m128i target5 = _mm_and_si128(toWhite, most5);
-    const __m128i red = LitChannel(_mm_srli_epi16(pixels, 11), target5, amount);
-    const __m128i green = LitChannel(_mm_and_si128(_mm_srli_epi16(pixels, 5), most6),
-                                     _mm_and_si128(toWhite, most6), amount);
-    const __m128i blue = LitChannel(_mm_and_si128(pixels, most5), target5, amount);
+    const __m128i red = LitChannel(_mm_srli_epi16(pixels, 11), kSunRed, shade);
+    const __m128i green = LitChannel(_mm_and_si128(_mm_srli_epi16(pixels, 5), _mm_set1_epi16(0x3F)),
+                                     kSunGreen, shade);
+    const __m128i blue = LitChannel(_mm_and_si128(pixels, most5), kSunBlue, shade);
     return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
 }
 
@@ -218,15 +228,20 @@ TARNWICK_SSE2_INLINE std::uint32_t StoreExpanded(__m128i pixels, std::uint8_t* o
 
 // Writes the output pixels of kCells cells from flat index q, in the pass's form (the 32-bit
 // one notes its changes), lit or not. Still water (no cell displaced, and with kLit none
-// shaded) shows the background as it is.
+// lit) shows the background as it is.
 template <int kCells, PassForm kForm, bool kLit>
-TARNWICK_SSE2_INLINE void Refract(const Slopes& slopes, std::int32_t q, const SweepSpan& span,
-                                  std::uint8_t* output, SpanChanges& changes) {
+TARNWICK_SSE2_INLINE void Refract(const Neighbours& n, __m128i refraction, std::int32_t q,
+                                  const SweepSpan& span, std::uint8_t* output,
+                                  SpanChanges& changes) {
     constexpr int kAllStill = kCells == 8 ? 0xFFFF : 0x00FF;
-    // Lit, a cell is still only where its slope toward the light is 0 as well.
+    const Slopes slopes = SlopesOf(n, refraction);
+    // Lit, a cell is still where its curvature and diagonal are 0 as well: its light is then 0
+    // (the slope toward the light is -dx, 0 or -1).
+    const __m128i curvature =
+        kLit ? LightCurvature<kCells>(span, q, n, refraction) : _mm_setzero_si128();
     const __m128i diagonal = kLit ? LightDiagonal<kCells>(span, q) : _mm_setzero_si128();
     const __m128i moving =
-        _mm_or_si128(slopes.dy, kLit ? _mm_or_si128(slopes.dx, diagonal) : slopes.halfDx);
+        _mm_or_si128(_mm_or_si128(slopes.dy, slopes.halfDx), _mm_or_si128(curvature, diagonal));
     const bool still =
         (_mm_movemask_epi8(_mm_cmpeq_epi16(moving, _mm_setzero_si128())) & kAllStill) == kAllStill;
     if (still) {
@@ -251,8 +266,9 @@ TARNWICK_SSE2_INLINE void Refract(const Slopes& slopes, std::int32_t q, const Sw
     if constexpr (kLit) {
         alignas(16) std::uint16_t pixels[8];
         FetchPixels<kCells, false>(span.background + q, offset, pixels);
-        const __m128i lit =
-            Light(Load<kCells>(pixels), LightShades<kCells>(diagonal, slopes.dy, slopes.dx));
+        const __m128i shade =
+            SunShades(curvature, diagonal, slopes.dy, slopes.dx, _mm_set1_epi16(span.lightWeight));
+        const __m128i lit = Light(Load<kCells>(pixels), shade);
         if constexpr (kForm == PassForm::kXrgb) {
             changes.Add(StoreExpanded<kCells>(lit, output), q - span.first);
         } else {
@@ -277,7 +293,7 @@ TARNWICK_SSE2_INLINE void StepCells(const SweepSpan& span, std::int32_t q, __m12
                        Load<kCells>(current + q + span.width), left, Load<kCells>(current + q + 1)};
     Store<kCells>(span.previous + q, NextHeights(n, Load<kCells>(span.previous + q), damping));
     if constexpr (kRefract) {
-        Refract<kCells, kForm, kLit>(SlopesOf(n, refraction), q, span, output, changes);
+        Refract<kCells, kForm, kLit>(n, refraction, q, span, output, changes);
     }
 }
 

@@ -56,6 +56,7 @@ void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutine
     span.width = width;
     span.dampingCount = LaneShiftCount(field.dampingShift);
     span.refractionCount = LaneShiftCount(field.refractionShift);
+    span.lightWeight = LightWeight(field.lightStrength);
     span.background = pass.background;
     span.cellCount = field.cellCount;
     span.xrgbBackground = pass.xrgbBackground;

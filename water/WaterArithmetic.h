@@ -2,6 +2,7 @@
 // and the arithmetic right shift with its clamped count.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace water {
@@ -29,7 +30,10 @@ inline std::int16_t ShiftRight(std::int16_t value, std::int32_t count) {
     return static_cast<std::int16_t>(value >> count);
 }
 
-// Light on the water, in the RGB565 pixels the pass shows, from a light at the upper left.
+// Light on the water, in the RGB565 pixels the pass shows: sunlight from the upper left, seen
+// through the moving surface on the bottom beneath it. It only brightens: caustics where the
+// surface curves to focus the light, and glints where it faces the light most.
+//
 // The slope toward the light is read across both halves of the water's checkerboard (each
 // height is made from its four neighbours only, so the two halves ripple apart): with dy and
 // dx the cell's displacing slopes and diagonal = (DR -s UL) >> refraction, where UL and DR are
@@ -41,45 +45,75 @@ inline std::int16_t LightSlope(std::int16_t diagonal, std::int16_t dy, std::int1
     return SubSat(SubSat(diagonal, dx), dy);
 }
 
-// The shade of a slope s, in 64ths of the way from the pixel to white (positive) or to black
-// (negative), by steps of 2: entry i holds that of s = 2 (i - kLightReach), and slopes beyond
-// the table take its nearest end. Facing away, a soft shadow, -16 (1 - e^(-(s / 16)^2));
-// facing the light, a soft brightening, 10 (1 - e^(-(s / 14)^2)), and a whiter highlight
-// around s = 28, 34 e^(-((s - 28) / 9)^2), rounded. Gentle slopes (the fine ripple inside a
-// ring) stay nearly unshaded, and the steep flanks of a wake are neither black nor white.
-constexpr std::int32_t kLightReach = 32;
-inline constexpr std::int16_t kLightShades[2 * kLightReach] = {
-    -16, -16, -16, -16, -16, -16, -16, -16, -16, -16, -16, -16, -16, -16, -16, -16,
-    -16, -16, -15, -15, -14, -14, -13, -11, -10, -9,  -7,  -5,  -4,  -2,  -1,  0,
-    0,   0,   1,   2,   3,   5,   7,   9,   13,  18,  24,  31,  37,  42,  44,  42,
-    38,  32,  25,  20,  16,  13,  11,  11,  10,  10,  10,  10,  10,  10,  10,  10,
-};
-
-// The index of a slope's shade in kLightShades: half the slope, rounded down, within the table.
-inline std::int32_t LightShadeIndex(std::int16_t slope) {
-    const std::int32_t step = ShiftRight(slope, 1);
-    const std::int32_t reach = step < -kLightReach      ? -kLightReach
-                               : step > kLightReach - 1 ? kLightReach - 1
-                                                        : step;
-    return reach + kLightReach;
+// How much the surface at a cell focuses the light: its curvature, positive on a crest (a lens
+// that gathers the light into the bottom below it). Each direction takes two differences of
+// four cells in a line, the cell C and the next one against the cells beyond them, so that both
+// halves of the checkerboard weigh the same and every two-pixel pattern (across, down or the
+// checker) gives 0: across = (C -s L) +s (R -s R2), down = (C -s U) +s (D -s D2), where R2 is two
+// cells right along the flat buffer, D2 two rows down (0 beyond the buffer's end) and L the
+// step's left neighbour; the curvature is (across +s down) >> refraction.
+inline std::int16_t LightCurvature(std::int16_t cell, std::int16_t up, std::int16_t down,
+                                   std::int16_t left, std::int16_t right, std::int16_t right2,
+                                   std::int16_t down2, std::int32_t refraction) {
+    const std::int16_t across = AddSat(SubSat(cell, left), SubSat(right, right2));
+    const std::int16_t downward = AddSat(SubSat(cell, up), SubSat(down, down2));
+    return ShiftRight(AddSat(across, downward), refraction);
 }
 
-inline std::int16_t LightShade(std::int16_t slope) {
-    return kLightShades[LightShadeIndex(slope)];
+// The strengths of the light ("Light Strength" 1 to 5, 3 the default) and their weights in
+// 16ths of the middle one's.
+constexpr std::int32_t kFaintestLight = 1;
+constexpr std::int32_t kBrightestLight = 5;
+constexpr std::int32_t kDefaultLightStrength = 3;
+inline constexpr std::int16_t kLightWeights[kBrightestLight] = {6, 11, 16, 22, 28};
+
+// The light's weight at a strength; any other strength takes the default's.
+inline std::int16_t LightWeight(std::int32_t strength) {
+    const bool known = strength >= kFaintestLight && strength <= kBrightestLight;
+    return kLightWeights[(known ? strength : kDefaultLightStrength) - 1];
 }
 
-// A pixel under a shade: each channel c of range 0 .. most moves toward most (a positive shade)
-// or 0 (a negative one) by |shade| 64ths of the way, c + (((target - c) |shade| + 32) >> 6),
-// rounded to nearest with halves up. A shade of 0 leaves the pixel as it is.
+// The light of a cell, in 64ths of the way from its pixel to the light's colour (LitPixel), 0 to
+// kWhitestLight: a caustic where the curvature passes kCausticFrom, growing with the square of
+// the excess, and a glint where the slope toward the light passes kGlintFrom, the same way but
+// eight times as steep. Each excess is held to 0 .. 127 first; their sum, held to 64, is weighed
+// by the strength's weight (in 16ths) and held to kWhitestLight. Below both thresholds (flat water,
+// the fine ripple inside a ring, every surface that turns away or spreads the light) the pixel
+// shows as it is.
+constexpr std::int16_t kCausticFrom = 2;
+constexpr std::int32_t kCausticShift = 5;
+constexpr std::int16_t kGlintFrom = 24;
+constexpr std::int32_t kGlintShift = 2;
+constexpr std::int16_t kWhitestLight = 56;
+
+inline std::int16_t Excess(std::int16_t value, std::int16_t from) {
+    const std::int16_t excess = SubSat(value, from);
+    return excess < 0 ? std::int16_t{0} : (excess > 127 ? std::int16_t{127} : excess);
+}
+
+inline std::int16_t SunShade(std::int16_t curvature, std::int16_t slope, std::int16_t weight) {
+    const std::int32_t caustic = Excess(curvature, kCausticFrom);
+    const std::int32_t glint = Excess(slope, kGlintFrom);
+    const std::int32_t sum = std::min<std::int32_t>(
+        (caustic * caustic >> kCausticShift) + (glint * glint >> kGlintShift), 64);
+    return static_cast<std::int16_t>(std::min<std::int32_t>(sum * weight >> 4, kWhitestLight));
+}
+
+// The colour of the light: a warm white, 255, 247, 206 as the platform widens it.
+constexpr std::int32_t kSunRed = 31;
+constexpr std::int32_t kSunGreen = 61;
+constexpr std::int32_t kSunBlue = 25;
+
+// A pixel under its light: each channel c moves toward the light's by shade 64ths of the way
+// (shade 0 to 64), c + (((sun - c) shade + 32) >> 6), rounded to nearest with halves up. A
+// shade of 0 leaves the pixel as it is.
 inline std::uint16_t LitPixel(std::uint16_t pixel, std::int16_t shade) {
-    const std::int32_t amount = shade < 0 ? -shade : shade;
-    const auto channel = [&](std::int32_t value, std::int32_t most) {
-        const std::int32_t target = shade > 0 ? most : 0;
-        return static_cast<std::uint16_t>(value + (((target - value) * amount + 32) >> 6));
+    const auto channel = [&](std::int32_t value, std::int32_t sun) {
+        return static_cast<std::uint16_t>(value + (((sun - value) * shade + 32) >> 6));
     };
-    return static_cast<std::uint16_t>(channel(pixel >> 11, 31) << 11 |
-                                      channel(pixel >> 5 & 0x3F, 63) << 5 |
-                                      channel(pixel & 0x1F, 31));
+    return static_cast<std::uint16_t>(channel(pixel >> 11, kSunRed) << 11 |
+                                      channel(pixel >> 5 & 0x3F, kSunGreen) << 5 |
+                                      channel(pixel & 0x1F, kSunBlue));
 }
 
 }  // namespace water

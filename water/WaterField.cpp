@@ -48,6 +48,7 @@ bool WaterField::Init(std::int32_t newWidth, std::int32_t newHeight, void* first
     dampingShift = 5;
     refractionShift = 3;
     lightOnWater = false;
+    lightStrength = 3;
     current = static_cast<std::int16_t*>(firstBuffer);
     previous = static_cast<std::int16_t*>(secondBuffer);
     if (bytes > 0) {

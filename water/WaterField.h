@@ -33,8 +33,10 @@ struct WaterField {
     // Shift counts as the pass uses them: 64-bit, sign-extended; outside 0..15 they act as 15.
     std::int64_t dampingShift = 5;
     std::int64_t refractionShift = 3;
-    // Light on the water (LitPixel): the pass shades each refracted pixel by its slopes.
+    // Light on the water (SunShade): the pass brightens each refracted pixel by the caustic and
+    // the glint of its cell, weighed by the strength (1 to 5; any other acts as the default).
     bool lightOnWater = false;
+    std::int32_t lightStrength = 3;
 
     // Sets the field up over two caller-owned buffers of width * height cells each and zeroes
     // both. False, with nothing changed, when width is not a multiple of 4, a size is negative,
@@ -43,6 +45,7 @@ struct WaterField {
     void SetDampingShift(std::int32_t value) { dampingShift = value; }
     void SetRefractionShift(std::int32_t value) { refractionShift = value; }
     void SetLightOnWater(bool on) { lightOnWater = on; }
+    void SetLightStrength(std::int32_t strength) { lightStrength = strength; }
 
     // Writes the low 16 bits of weight into every cell of current strictly inside the disc,
     // skipping columns outside the field and rows 0 and height - 1.
@@ -61,7 +64,7 @@ struct WaterField {
     // nothing touched, when the field cannot step, a picture is missing, or the region is not a
     // whole number of 4-cell groups inside the field. With a pool, its threads share the rows in
     // bands; the result is the same byte for byte. With lightOnWater each refracted pixel is
-    // shown under its cell's shade (LitPixel in water/WaterArithmetic.h).
+    // shown under its cell's light (SunShade in water/WaterArithmetic.h).
     bool StepAndRefract(const std::uint16_t* background, std::int32_t x0, std::int32_t y0,
                         std::int32_t w, std::int32_t h, std::uint16_t* output, std::int32_t outX,
                         std::int32_t outY, std::int32_t outStride, WorkerPool* pool = nullptr);

@@ -50,9 +50,8 @@ std::int16_t NeighbourSum(std::int32_t k, std::int16_t up, std::int16_t down, st
 
 // The 32-bit form writes every refracted cell once, displaced or plain, and converts nothing:
 // the expanded background holds each pixel as the platform would show the RGB565 one. With
-// kLit each refracted cell shows its RGB565 pixel under the shade of its slope toward the light
-// (LitPixel, LightShade), written whether displaced or not, and the 32-bit form expands that
-// pixel.
+// kLit each refracted cell shows its RGB565 pixel under its light (LitPixel, SunShade), written
+// whether displaced or not, and the 32-bit form expands that pixel.
 template <PassForm kForm, bool kLit>
 void Sweep(const WaterField& field, const WaterPass& pass) {
     constexpr std::int32_t kBytes = kForm == PassForm::kXrgb ? 4 : 2;
@@ -66,6 +65,7 @@ void Sweep(const WaterField& field, const WaterPass& pass) {
     const std::int32_t cellCount = field.cellCount;
     const std::int32_t damping = LaneShiftCount(field.dampingShift);
     const std::int32_t refraction = LaneShiftCount(field.refractionShift);
+    const std::int16_t weight = LightWeight(field.lightStrength);
     const std::int32_t lastGroupColumn = pass.x0 + pass.w - 4;
     const std::int32_t lastRow = pass.y0 + pass.h - 1;
 
@@ -107,10 +107,15 @@ void Sweep(const WaterField& field, const WaterPass& pass) {
                 const std::int16_t downRight =
                     q + width + 1 >= cellCount ? 0 : current[q + width + 1];
                 const std::int16_t diagonal = ShiftRight(SubSat(downRight, upLeft), refraction);
+                const std::int16_t down2 = q + 2 * width >= cellCount ? 0 : current[q + 2 * width];
+                const std::int16_t curvature = LightCurvature(current[q], up, down, left, right,
+                                                              current[q + 2], down2, refraction);
                 const std::uint16_t pixel =
                     LitPixel(pass.background[shown],
-                             LightShade(LightSlope(diagonal, static_cast<std::int16_t>(dy),
-                                                   static_cast<std::int16_t>(dx))));
+                             SunShade(curvature,
+                                      LightSlope(diagonal, static_cast<std::int16_t>(dy),
+                                                 static_cast<std::int16_t>(dx)),
+                                      weight));
                 if constexpr (kForm == PassForm::kXrgb) {
                     PutXrgb(output + outOffset + 4 * k, XrgbFromRgb565(pixel),
                             pass.rowChanges[row - pass.y0], OutputColumn(pass, column + k));

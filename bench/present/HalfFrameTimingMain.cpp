@@ -32,7 +32,7 @@ double Median(std::vector<double>& seconds) {
 int main(int argc, char** argv) {
     for (const auto& size : kSizes) {
         const std::string sizeName = std::to_string(size[0]) + "x" + std::to_string(size[1]);
-        rastertest::EffectFrames frames((size[0] + 1) / 2, (size[1] + 1) / 2, 7, 20261219, false,
+        rastertest::EffectFrames frames((size[0] + 1) / 2, (size[1] + 1) / 2, 7, 20261219, false, 3,
                                         2);
         if (!frames.Ready()) {
             std::printf("%-32s no memory\n", sizeName.c_str());

@@ -98,9 +98,10 @@ class Water(SaverTestCase):
             self.assertGreater(harness.same_fraction(shot, full), 0.5,
                                'frame %d no longer shows the picture' % index)
 
-    def test_light_on_the_water_shows_highlights_and_soft_shade_over_a_grey_picture(self):
+    def test_light_on_the_water_brightens_a_grey_picture_and_darkens_nothing(self):
         # Refraction alone moves grey over grey: every frame shows the picture's two greys (a
-        # picture of one colour would be passed over for another source). Lit, the slopes show.
+        # picture of one colour would be passed over for another source). Lit, the caustics and
+        # glints show, at the default strength and the brightest.
         greys = (0x8410, 0x8430)
         grey = os.path.join(self.folder, 'grey.bmp')
         harness.write_bmp(grey, 683, 384,
@@ -117,14 +118,17 @@ class Water(SaverTestCase):
         low, high = min(levels_of_picture), max(levels_of_picture)
         self.assertTrue(all(low <= value <= high for value in levels(unlit)), levels(unlit))
         harness.store('Light On Water', 1)
-        for index, shot in enumerate(self.full_screen_frames('water_grey_lit', 2)):
-            shown = levels(shot)
-            self.assertTrue(any(value > high for value in shown), 'no highlight in %d' % index)
-            self.assertTrue(any(value < low for value in shown), 'no shade in %d' % index)
-            # Soft light: no slope, not even a wake's, turns the grey black or white.
-            self.assertTrue(all(0 < value < 3 * 255 for value in shown),
-                            'black or white in %d' % index)
-
+        for strength in (None, 5):
+            if strength is not None:
+                harness.store('Light Strength', strength)
+            name = 'water_grey_lit' + ('' if strength is None else '_%d' % strength)
+            for index, shot in enumerate(self.full_screen_frames(name, 2)):
+                shown = levels(shot)
+                self.assertTrue(any(value > high for value in shown),
+                                'no light in %s %d' % (name, index))
+                # No dark side, and the light is a warm white, never white itself.
+                self.assertTrue(all(low <= value < 3 * 255 for value in shown),
+                                'darker than the picture, or white, in %s %d' % (name, index))
 
 if __name__ == '__main__':
     harness.main()

@@ -1,9 +1,10 @@
 // Frames of the water as the saver draws them, for the documents' pictures: the real effects at
 // the store's default settings over a picture, from a fixed seed, so that the same command
 // always gives the same frame and a lit and an unlit run show the same drops.
-//   tarnwick_water_stills PICTURE.ppm FRAMES LIGHT OUTPUT.ppm
+//   tarnwick_water_stills PICTURE.ppm FRAMES LIGHT OUTPUT.ppm [STRENGTH]
 // PICTURE is a binary PPM (P6, 8 bits a channel) whose width is a multiple of 4; LIGHT is 0 or 1
-// ("Light On Water"). OUTPUT is the frame after FRAMES frames, as the platform widens RGB565.
+// ("Light On Water"), STRENGTH 1 to 5 ("Light Strength", 3 unless given). OUTPUT is the frame
+// after FRAMES frames, as the platform widens RGB565.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -57,8 +58,8 @@ bool WriteFrame(const char* path, const Surface& frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s PICTURE.ppm FRAMES LIGHT OUTPUT.ppm\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s PICTURE.ppm FRAMES LIGHT OUTPUT.ppm [STRENGTH]\n", argv[0]);
         return 2;
     }
     std::int32_t width = 0;
@@ -68,7 +69,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: not a binary PPM with a width of a multiple of 4\n", argv[1]);
         return 1;
     }
-    rastertest::EffectFrames frames(width, height, kDefaultEffects, kSeed, std::atoi(argv[3]) != 0);
+    const auto strength = static_cast<std::uint32_t>(argc == 6 ? std::atoi(argv[5]) : 3);
+    rastertest::EffectFrames frames(width, height, kDefaultEffects, kSeed, std::atoi(argv[3]) != 0,
+                                    strength);
     if (!frames.Ready()) {
         return 1;
     }

@@ -16,11 +16,12 @@ namespace rastertest {
 class EffectFrames : public SaverSession {
   public:
     EffectFrames(std::int32_t width, std::int32_t height, std::uint32_t effects, std::uint32_t seed,
-                 bool lit = false, std::int32_t cells = 1)
+                 bool lit = false, std::uint32_t lightStrength = 3, std::int32_t cells = 1)
         : SaverSession(nullptr) {
         cellPixels = cells;
         settings.effectMask = effects;
         settings.lightOnWater = lit ? 1 : 0;
+        settings.lightStrength = lightStrength;
         settings.waveSize = 4;
         settings.waveDepth = 4;
         settings.dropSize = 2;

@@ -74,19 +74,31 @@ std::vector<std::uint32_t> Expanded(const std::vector<std::uint16_t>& pixels) {
     return expanded;
 }
 
+// The light of a scene: 0 unlit, otherwise lit at that strength, the stored ones 1 to 5 and
+// others, which act as the default.
+constexpr std::int32_t kUnlit = 0;
+constexpr std::int32_t kLights[] = {1, 2, 3, 4, 5, 9, -1};
+constexpr std::int32_t kLightCount = sizeof kLights / sizeof kLights[0];
+
+// A light for a case number: every strength in turn.
+std::int32_t LightFor(std::uint32_t number) {
+    return kLights[number % kLightCount];
+}
+
 // Runs the scene with the reference and with the kernel in both forms, lit or not (on the pool's
 // threads, when given) for a few steps, stamping the same drops into each between steps, and
 // compares everything after each step. The 32-bit form draws with twice the scene's stride, and
 // refuses rows that overlap.
 void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights heights,
                            std::uint32_t seed, std::int32_t steps, WorkerPool* pool = nullptr,
-                           bool lit = false) {
-    SCOPED_TRACE(Describe(s) + (lit ? " lit" : ""));
+                           std::int32_t light = kUnlit) {
+    SCOPED_TRACE(Describe(s) + (light != kUnlit ? " lit at " + std::to_string(light) : ""));
     std::mt19937 random(seed);
     FieldFixture reference(s.width, s.height);
     reference.field.SetDampingShift(s.dampingShift);
     reference.field.SetRefractionShift(s.refractionShift);
-    reference.field.SetLightOnWater(lit);
+    reference.field.SetLightOnWater(light != kUnlit);
+    reference.field.SetLightStrength(light);
     FillHeights(reference, heights, random);
     FieldFixture tested(reference);
     std::vector<std::uint16_t> background(static_cast<std::size_t>(s.width * s.height));
@@ -172,10 +184,10 @@ TEST_P(KernelExactness, SmallFieldsOfEveryWidthAndHeight) {
     for (std::int32_t width = 4; width <= 64; width += 4) {
         for (std::int32_t height : {3, 4, 5, 6, 9, 17}) {
             for (Heights heights : {Heights::kExtreme, Heights::kModerate, Heights::kRain}) {
-                for (bool lit : {false, true}) {
+                for (std::int32_t light : {kUnlit, LightFor(seed)}) {
                     ExpectSameAsReference(Kernel(),
                                           WholeField(width, height, shift(random), shift(random)),
-                                          heights, ++seed, 3, nullptr, lit);
+                                          heights, ++seed, 3, nullptr, light);
                     if (HasFatalFailure()) {
                         return;
                     }
@@ -192,7 +204,7 @@ TEST_P(KernelExactness, EveryPairOfShiftCountsFromMinusOneTo20) {
             ++seed;
             ExpectSameAsReference(Kernel(), WholeField(40, 7, damping, refraction),
                                   (seed & 1) != 0 ? Heights::kExtreme : Heights::kModerate, seed, 2,
-                                  nullptr, (seed & 2) != 0);
+                                  nullptr, (seed & 2) != 0 ? LightFor(seed / 4) : kUnlit);
             if (HasFatalFailure()) {
                 return;
             }
@@ -205,14 +217,16 @@ TEST_P(KernelExactness, RealScreenSizesUnderRain) {
         Scene scene;
         Heights heights;
         std::int32_t steps;
-        bool lit;
+        std::int32_t light;
     };
-    for (const Case& c : {Case{WholeField(1368, 768, 4, 4), Heights::kRain, 6, false},
-                          Case{WholeField(1368, 768, 5, 3), Heights::kModerate, 1, true},
-                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 6, false},
-                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 4, true},
-                          Case{WholeField(1920, 1080, 8, 2), Heights::kExtreme, 1, false}}) {
-        ExpectSameAsReference(Kernel(), c.scene, c.heights, 77, c.steps, nullptr, c.lit);
+    for (const Case& c : {Case{WholeField(1368, 768, 4, 4), Heights::kRain, 6, kUnlit},
+                          Case{WholeField(1368, 768, 5, 3), Heights::kModerate, 1, 3},
+                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 6, kUnlit},
+                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 4, 3},
+                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 3, 5},
+                          Case{WholeField(1920, 1080, 8, 2), Heights::kExtreme, 1, kUnlit},
+                          Case{WholeField(1920, 1080, 8, 2), Heights::kModerate, 1, 1}}) {
+        ExpectSameAsReference(Kernel(), c.scene, c.heights, 77, c.steps, nullptr, c.light);
         if (HasFatalFailure()) {
             return;
         }
@@ -238,8 +252,9 @@ TEST_P(KernelExactness, RegionsWithinTheFieldDrawnAtOffsetsAndStrides) {
                 break;
         }
         const Heights heights = trial % 3 == 0 ? Heights::kExtreme : Heights::kModerate;
-        ExpectSameAsReference(Kernel(), s, heights, static_cast<std::uint32_t>(5000 + trial), 3,
-                              nullptr, trial / 2 % 2 != 0);
+        ExpectSameAsReference(
+            Kernel(), s, heights, static_cast<std::uint32_t>(5000 + trial), 3, nullptr,
+            trial / 2 % 2 != 0 ? LightFor(static_cast<std::uint32_t>(trial / 4)) : kUnlit);
         if (HasFatalFailure()) {
             return;
         }
@@ -264,10 +279,12 @@ TEST_P(BandedPass, OneToEightThreadsGiveTheSingleThreadResult) {
              {WholeField(4, 3, 4, 4), WholeField(8, 5, 4, 4), WholeField(12, 7, 5, 3),
               WholeField(20, 9, 0, 15), WholeField(44, 13, 4, 4), WholeField(36, 17, 20, -1),
               WholeField(1368, 101, 4, 4)}) {
-            ExpectSameAsReference(Kernel(), scene,
-                                  scene.width > 100 ? Heights::kRain : Heights::kExtreme,
-                                  static_cast<std::uint32_t>(threads * 100 + scene.height), 4,
-                                  &pool, (scene.height + threads) % 2 != 0);
+            ExpectSameAsReference(
+                Kernel(), scene, scene.width > 100 ? Heights::kRain : Heights::kExtreme,
+                static_cast<std::uint32_t>(threads * 100 + scene.height), 4, &pool,
+                (scene.height + threads) % 2 != 0
+                    ? LightFor(static_cast<std::uint32_t>(scene.width + threads))
+                    : kUnlit);
             if (HasFatalFailure()) {
                 return;
             }
@@ -279,10 +296,10 @@ TEST_P(BandedPass, OneToEightThreadsGiveTheSingleThreadResult) {
             s.outStride = trial % 4 == 0   ? -(2 * width + extra)
                           : trial % 4 == 1 ? 2 * s.w - 2 - extra
                                            : 2 * width + extra;
-            ExpectSameAsReference(Kernel(), s,
-                                  trial % 2 == 0 ? Heights::kExtreme : Heights::kModerate,
-                                  static_cast<std::uint32_t>(9000 + 50 * threads + trial), 3, &pool,
-                                  trial / 2 % 2 != 0);
+            ExpectSameAsReference(
+                Kernel(), s, trial % 2 == 0 ? Heights::kExtreme : Heights::kModerate,
+                static_cast<std::uint32_t>(9000 + 50 * threads + trial), 3, &pool,
+                trial / 2 % 2 != 0 ? LightFor(static_cast<std::uint32_t>(trial)) : kUnlit);
             if (HasFatalFailure()) {
                 return;
             }
@@ -350,9 +367,11 @@ TEST_P(BandedPass, FramesOfEveryEffectDrawTheSectionTheConversionWould) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         WorkerPool pool;
         ASSERT_TRUE(pool.Start(threads));
-        // Lit on some of the thread counts, scaled as at half detail on others.
+        // Lit on some of the thread counts, at a strength of each; scaled as at half detail on
+        // others.
         rastertest::EffectFrames frames(203, 97, 7, static_cast<std::uint32_t>(threads),
-                                        threads % 2 == 0, threads >= 5 ? 2 : 1);
+                                        threads % 2 == 0, static_cast<std::uint32_t>(threads / 2),
+                                        threads >= 5 ? 2 : 1);
         ASSERT_TRUE(frames.Ready());
         const std::int32_t width = frames.fieldWidth;
         const std::int32_t height = frames.fieldHeight;
@@ -365,7 +384,7 @@ TEST_P(BandedPass, FramesOfEveryEffectDrawTheSectionTheConversionWould) {
         for (std::int32_t frame = 0; frame < 60; ++frame) {
             SCOPED_TRACE(frame);
             frames.DropTicks();
-            const HeightsSnapshot before;
+            const watertest::HeightsSnapshot before;
             ASSERT_TRUE(TheWaterField().StepAndRefractWith(
                 ReferenceWaterKernel(), frames.backgroundSurface.Row(0), 0, 0, width, height,
                 frames.outputSurface.Row(0), 0, 0, frames.outputSurface.stride));
@@ -374,7 +393,7 @@ TEST_P(BandedPass, FramesOfEveryEffectDrawTheSectionTheConversionWould) {
                     DispatchedConversionKernel().convertRow(frames.outputSurface.Row(row),
                                                             converted.data() + row * width, width);
             }
-            const HeightsSnapshot after;
+            const watertest::HeightsSnapshot after;
             before.Restore();
             const XrgbTarget target{expanded.pixels, drawn.data(), 0, 0, 4 * width, notes.data()};
             ASSERT_TRUE(TheWaterField().StepAndRefractXrgbWith(

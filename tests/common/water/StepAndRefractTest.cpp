@@ -58,24 +58,24 @@ TEST_P(StepAndRefract, FlatWaterStaysFlatAndShowsThePlainBackground) {
     }
 }
 
-TEST(LightOnWater, AShadeMovesEachChannelTowardWhiteOrBlackByItsShareRounded) {
+TEST(LightOnWater, ALightMovesEachChannelTowardTheSunsColourByItsShareRounded) {
     struct Case {
         std::uint16_t pixel;
         std::int16_t shade;
         std::uint16_t lit;
     };
-    // 0x8410 is red 16, green 32, blue 16; 0x0800 red 1 alone.
+    // 0x8410 is red 16, green 32, blue 16; the sun's colour is red 31, green 61, blue 25, so a
+    // blue beyond it falls toward it.
     for (const Case& c :
-         {Case{0x8410, 0, 0x8410}, Case{0x8410, 32, 0xC618}, Case{0x8410, -16, 0x630C},
-          Case{0x8410, 64, 0xFFFF}, Case{0x8410, -64, 0x0000}, Case{0xFFFF, 48, 0xFFFF},
-          Case{0x0000, -18, 0x0000}, Case{0x0800, -32, 0x0800}, Case{0x0800, -33, 0x0000},
-          Case{0x001F, 1, 0x003F}, Case{0x001F, 2, 0x085F}}) {
+         {Case{0x8410, 0, 0x8410}, Case{0x8410, 32, 0xC5F5}, Case{0x8410, 64, 0xFFB9},
+          Case{0x0000, 64, 0xFFB9}, Case{0xFFFF, 64, 0xFFB9}, Case{0xFFFF, 0, 0xFFFF},
+          Case{0x001F, 1, 0x003F}, Case{0x001F, 12, 0x317E}, Case{0x0000, 1, 0x0020}}) {
         EXPECT_EQ(water::LitPixel(c.pixel, c.shade), c.lit)
             << std::hex << c.pixel << " shade " << std::dec << c.shade;
     }
 }
 
-TEST(LightOnWater, TheShadeRisesWithTheSlopeTowardTheLightAndLevelsOut) {
+TEST(LightOnWater, TheSlopeTowardTheLightAndTheCurvatureCancelEveryTwoPixelPattern) {
     // Light from the upper left: water rising to the right, downwards or down the diagonal
     // faces it; the diagonal weighs as much as the other two together.
     EXPECT_GT(water::LightSlope(0, 0, -3), 0);
@@ -84,37 +84,80 @@ TEST(LightOnWater, TheShadeRisesWithTheSlopeTowardTheLightAndLevelsOut) {
     EXPECT_EQ(water::LightSlope(2, 1, 1), 0);
     EXPECT_EQ(water::LightSlope(0, 0, 0), 0);
     EXPECT_EQ(water::LightSlope(-32768, 32767, 32767), -32768);
-    // Soft on both sides of flat water; a highlight that gives way again on the steepest
-    // slopes, which like the deepest shadow stay far from white and black.
-    EXPECT_EQ(water::LightShade(0), 0);
-    EXPECT_LE(water::LightShade(2), 2);
-    EXPECT_GE(water::LightShade(-2), -2);
-    EXPECT_EQ(water::LightShade(-32768), water::LightShade(-2 * water::kLightReach));
-    EXPECT_EQ(water::LightShade(32767), water::LightShade(2 * water::kLightReach - 1));
-    std::int16_t highlight = 0;
-    for (std::int16_t slope = 1; slope < 2 * water::kLightReach; ++slope) {
-        EXPECT_GE(water::LightShade(slope), 0) << slope;
-        EXPECT_LE(water::LightShade(-slope), water::LightShade(1 - slope)) << -slope;
-        highlight = std::max(highlight, water::LightShade(slope));
+    // (cell, up, down, left, right, right2, down2): a crest gathers the light, a trough spreads
+    // it, flat or evenly sloping water does neither; the checker, stripes across and stripes
+    // down give 0 at any height.
+    const auto curvature = [](std::int16_t cell, std::int16_t up, std::int16_t down,
+                              std::int16_t left, std::int16_t right, std::int16_t right2,
+                              std::int16_t down2) {
+        return water::LightCurvature(cell, up, down, left, right, right2, down2, 0);
+    };
+    EXPECT_GT(curvature(100, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_GT(curvature(0, -50, 0, -50, 0, 0, 0), 0);
+    EXPECT_LT(curvature(-100, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(curvature(7, 7, 7, 7, 7, 7, 7), 0);
+    EXPECT_EQ(curvature(10, 0, 20, 0, 20, 30, 30), 0);
+    // (Within the range where no difference saturates.)
+    for (const std::int16_t a : std::initializer_list<std::int16_t>{1, 300, 16000}) {
+        const auto b = static_cast<std::int16_t>(-a);
+        EXPECT_EQ(curvature(a, b, b, b, b, a, a), 0) << a;  // the checker
+        EXPECT_EQ(curvature(a, a, a, b, b, a, a), 0) << a;  // stripes across
+        EXPECT_EQ(curvature(a, b, b, a, a, a, a), 0) << a;  // stripes down
     }
-    EXPECT_LE(highlight, 48);
-    EXPECT_GE(highlight, 3 * water::LightShade(32767));
-    EXPECT_GE(water::LightShade(-32768), -24);
-    EXPECT_GE(highlight, -2 * water::LightShade(-32768));
+    EXPECT_EQ(water::LightCurvature(1600, 0, 0, 0, 0, 0, 0, 4), 200);
 }
 
-// On a mid-grey picture the refraction alone shows nothing; lit, the sides of a bump facing the
-// upper left shine and the others darken, in both forms of the pass.
-TEST_P(StepAndRefract, LightShowsHighlightsAndShadeWhereRefractionAloneShowsNothing) {
+TEST(LightOnWater, TheLightOnlyBrightensGrowsWithCurvatureSlopeAndStrengthAndStaysBelowWhite) {
+    const std::int16_t weight = water::LightWeight(water::kDefaultLightStrength);
+    // Nothing where the water spreads the light or turns away from it: no dark side.
+    for (const std::int16_t away : std::initializer_list<std::int16_t>{-32768, -500, -30, -1, 0}) {
+        EXPECT_EQ(water::SunShade(away, away, weight), 0) << away;
+        EXPECT_EQ(water::SunShade(away, 0, weight), 0) << away;
+        EXPECT_EQ(water::SunShade(0, away, weight), 0) << away;
+    }
+    // Gentle curvature and slopes (the fine ripple inside a ring) stay unlit.
+    EXPECT_EQ(water::SunShade(water::kCausticFrom, water::kGlintFrom, weight), 0);
+    std::int16_t last = 0;
+    for (std::int16_t curvature = 0; curvature < 400; ++curvature) {
+        const std::int16_t shade = water::SunShade(curvature, 0, weight);
+        EXPECT_GE(shade, last) << curvature;
+        EXPECT_LE(shade, water::kWhitestLight) << curvature;
+        last = shade;
+    }
+    EXPECT_EQ(last, water::kWhitestLight);
+    EXPECT_EQ(water::SunShade(32767, 32767, weight), water::kWhitestLight);
+    // A glint rises faster than a caustic: sharp and small.
+    EXPECT_GT(water::SunShade(0, water::kGlintFrom + 8, weight),
+              water::SunShade(water::kCausticFrom + 8, 0, weight));
+    // Each stronger light is brighter where the light is soft; unknown strengths act as 3.
+    for (std::int32_t strength = water::kFaintestLight; strength < water::kBrightestLight;
+         ++strength) {
+        EXPECT_LT(water::SunShade(20, 0, water::LightWeight(strength)),
+                  water::SunShade(20, 0, water::LightWeight(strength + 1)))
+            << strength;
+    }
+    EXPECT_EQ(water::LightWeight(water::kDefaultLightStrength), 16);
+    for (const std::int32_t unknown : {0, 6, -1, 1000}) {
+        EXPECT_EQ(water::LightWeight(unknown), weight) << unknown;
+    }
+}
+
+// On a mid-grey picture the refraction alone shows nothing; lit, a raised cell gathers the light
+// on it and beside it toward the light, and no pixel anywhere is darker than the grey, in both
+// forms of the pass and at every strength.
+TEST_P(StepAndRefract, LightBrightensTheCrestsWhereRefractionAloneShowsNothingAndDarkensNothing) {
     constexpr std::uint16_t kGrey = 0x8410;
     const std::vector<std::uint16_t> background(64 * 64, kGrey);
     const std::vector<std::uint32_t> expanded(background.size(), XrgbFromRgb565(kGrey));
-    for (const bool lit : {false, true}) {
-        SCOPED_TRACE(lit ? "lit" : "unlit");
+    std::int32_t lastBrightness = 0;
+    for (const std::int32_t light : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(testing::Message() << "light " << light);
         FieldFixture water(64, 64);
         water.field.SetRefractionShift(4);
-        water.field.SetLightOnWater(lit);
-        water.Current(20, 20) = 1536;
+        water.field.SetLightOnWater(light != 0);
+        water.field.SetLightStrength(light);
+        // Low enough that the brightest strengths still differ beside the crest.
+        water.Current(20, 20) = 320;
         FieldFixture water32(water);
         OutputFixture output(0, 0, 128, 64, 64);
         ASSERT_TRUE(Step(water, background, output));
@@ -123,26 +166,29 @@ TEST_P(StepAndRefract, LightShowsHighlightsAndShadeWhereRefractionAloneShowsNoth
         ASSERT_TRUE(water32.field.StepAndRefractXrgbWith(
             Kernel(), background.data(), 0, 0, 64, 64,
             XrgbTarget{expanded.data(), output32.XrgbPixels(), 0, 0, 256, notes.data()}));
-        // The cells left of, above and up-left of the bump face the light and take the
-        // brightest shade; right of, below and down-right of it, the darkest.
-        struct Expected {
-            std::int32_t column, row;
-            std::uint16_t pixel;
-        };
-        const std::uint16_t kLitGrey = water::LitPixel(kGrey, water::LightShade(96));
-        const std::uint16_t kDarkGrey = water::LitPixel(kGrey, water::LightShade(-96));
-        ASSERT_GT(kLitGrey & 0x7E0, kGrey & 0x7E0);
-        ASSERT_LT(kDarkGrey & 0x7E0, kGrey & 0x7E0);
-        for (const Expected& e :
-             {Expected{19, 20, kLitGrey}, Expected{20, 19, kLitGrey}, Expected{19, 19, kLitGrey},
-              Expected{21, 20, kDarkGrey}, Expected{20, 21, kDarkGrey}, Expected{21, 21, kDarkGrey},
-              Expected{21, 19, kGrey}, Expected{20, 20, kGrey}, Expected{40, 40, kGrey}}) {
-            const std::uint16_t shown = lit ? e.pixel : kGrey;
-            EXPECT_EQ(output.Pixel(e.column, e.row), shown) << e.column << ", " << e.row;
-            std::uint32_t shown32 = 0;
-            std::memcpy(&shown32, output32.At(e.column, e.row), 4);
-            EXPECT_EQ(shown32, XrgbFromRgb565(shown)) << e.column << ", " << e.row;
+        std::int32_t brightness = 0;
+        for (std::int32_t row = 0; row < 64; ++row) {
+            for (std::int32_t column = 0; column < 64; ++column) {
+                const std::uint16_t shown = output.Pixel(column, row);
+                // Every channel of the grey lies below the sun's: lit, each can only rise.
+                ASSERT_GE(shown >> 11, kGrey >> 11) << column << ", " << row;
+                ASSERT_GE(shown >> 5 & 0x3F, kGrey >> 5 & 0x3F) << column << ", " << row;
+                ASSERT_GE(shown & 0x1F, kGrey & 0x1F) << column << ", " << row;
+                brightness += (shown >> 5 & 0x3F) - (kGrey >> 5 & 0x3F);
+                std::uint32_t shown32 = 0;
+                std::memcpy(&shown32, output32.At(column, row), 4);
+                ASSERT_EQ(shown32, XrgbFromRgb565(shown)) << column << ", " << row;
+            }
         }
+        // The crest, and the cells left of and above it, whose four-cell lines it ends.
+        for (const auto& [column, row] :
+             {std::pair{20, 20}, std::pair{19, 20}, std::pair{20, 19}}) {
+            EXPECT_EQ(output.Pixel(column, row) > kGrey, light != 0) << column << ", " << row;
+        }
+        EXPECT_EQ(output.Pixel(40, 40), kGrey);
+        EXPECT_EQ(output.Pixel(21, 21), kGrey);
+        EXPECT_GT(brightness, light == 0 ? -1 : lastBrightness);
+        lastBrightness = brightness;
     }
 }
 

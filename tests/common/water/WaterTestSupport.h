@@ -199,6 +199,24 @@ inline std::string KernelTestName(const testing::TestParamInfo<std::string>& inf
     return info.param;
 }
 
+// The heights of the process's field, to run one step of it twice.
+struct HeightsSnapshot {
+    WaterField field = TheWaterField();
+    std::vector<std::int16_t> current{field.current, field.current + field.cellCount};
+    std::vector<std::int16_t> previous{field.previous, field.previous + field.cellCount};
+
+    void Restore() const {
+        TheWaterField() = field;
+        std::copy(current.begin(), current.end(), field.current);
+        std::copy(previous.begin(), previous.end(), field.previous);
+    }
+    // Whether the field's heights are these.
+    bool SameAsField() const {
+        return std::equal(current.begin(), current.end(), TheWaterField().current) &&
+               std::equal(previous.begin(), previous.end(), TheWaterField().previous);
+    }
+};
+
 }  // namespace watertest
 
 #define WATER_EVERY_KERNEL(suite)                                                                  \

@@ -702,10 +702,8 @@ void SetEveryOption(HWND more) {
     Click(more, IDC_LIGHT_ON_WATER);
 }
 
-const Numbers kEveryOption = {{"Picture Folder", 1},
-                              {"Main Monitor Only", 1},
-                              {"Light On Water", 1},
-                              {"Half Detail", 1}};
+const Numbers kEveryOption = {
+    {"Picture Folder", 1}, {"Main Monitor Only", 1}, {"Light On Water", 1}, {"Half Detail", 1}};
 
 TEST_F(SettingsDialogTest, MoreOptionsShowsTheStoredOptionsAndOnlyTheSettingsOkStoresThem) {
     // Hand-edited values outside 0 and 1 show as the default.
@@ -812,6 +810,79 @@ TEST_F(SettingsDialogTest, MoreOptionsShowsTheStoredOptionsAndOnlyTheSettingsOkS
     }
 }
 
+// The light's strength: a slider of 1 to 5 beside the light's check box, showing the stored
+// strength (3 where none or another number is stored), usable only while the light is on;
+// the settings' OK stores it where it is not 3.
+TEST_F(SettingsDialogTest, TheLightStrengthSliderShowsAndStoresTheStrengthAndFollowsTheLight) {
+    const struct {
+        Numbers stored;
+        int shown;
+        bool enabled;
+    } shownCases[] = {
+        {{}, 3, false},
+        {{{"Light Strength", 5}}, 5, false},
+        {{{"Light Strength", 1}, {"Light On Water", 1}}, 1, true},
+        {{{"Light Strength", 9}, {"Light On Water", 1}}, 3, true},
+    };
+    for (const auto& c : shownCases) {
+        SCOPED_TRACE(c.shown);
+        RemoveStore();
+        Prepare(c.stored);
+        Run([&](HWND dialog) {
+            InMoreOptions(dialog, [&](HWND more) {
+                const HWND slider = GetDlgItem(more, IDC_LIGHT_STRENGTH);
+                EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), 1);
+                EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 5);
+                EXPECT_EQ(SliderPosition(more, IDC_LIGHT_STRENGTH), c.shown);
+                EXPECT_EQ(Enabled(more, IDC_LIGHT_STRENGTH), c.enabled);
+                // The check box switches the slider on and off.
+                Click(more, IDC_LIGHT_ON_WATER);
+                EXPECT_EQ(Enabled(more, IDC_LIGHT_STRENGTH), !c.enabled);
+                Click(more, IDC_LIGHT_ON_WATER);
+                EXPECT_EQ(Enabled(more, IDC_LIGHT_STRENGTH), c.enabled);
+                Click(more, IDCANCEL);
+            });
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(ReadStore().numbers, c.stored);
+    }
+
+    const struct {
+        Numbers stored;
+        bool lightOn;  // clicked on in More Options
+        int moved;     // the slider's new position
+        int settingsEnd;
+        Numbers saved;
+    } cases[] = {
+        {{}, true, 1, IDOK, With(kSavedDefaults, {{"Light On Water", 1}, {"Light Strength", 1}})},
+        {{}, true, 5, IDOK, With(kSavedDefaults, {{"Light On Water", 1}, {"Light Strength", 5}})},
+        {{}, true, 5, IDCANCEL, {}},
+        {{{"Light Strength", 4}}, false, 3, IDOK, kSavedDefaults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.moved << (c.settingsEnd == IDOK ? " OK" : " Cancel"));
+        RemoveStore();
+        Prepare(c.stored);
+        int reopened = 0;
+        Run([&](HWND dialog) {
+            InMoreOptions(dialog, [&](HWND more) {
+                if (c.lightOn) {
+                    Click(more, IDC_LIGHT_ON_WATER);
+                }
+                MoveSlider(more, IDC_LIGHT_STRENGTH, c.moved);
+                Click(more, IDOK);
+            });
+            InMoreOptions(dialog, [&](HWND more) {
+                reopened = SliderPosition(more, IDC_LIGHT_STRENGTH);
+                Click(more, IDCANCEL);
+            });
+            Click(dialog, c.settingsEnd);
+        });
+        EXPECT_EQ(reopened, c.moved);
+        EXPECT_EQ(ReadStore().numbers, c.settingsEnd == IDOK ? c.saved : c.stored);
+    }
+}
+
 // Where the settings dialog has the control skinner on, the hook takes in the controls of "More
 // Options" as they are made, so both dialogs are painted alike.
 TEST_F(SettingsDialogTest, TheControlSkinnerPaintsMoreOptionsAsItPaintsTheSettings) {
@@ -819,9 +890,9 @@ TEST_F(SettingsDialogTest, TheControlSkinnerPaintsMoreOptionsAsItPaintsTheSettin
     std::vector<std::pair<int, std::int32_t>> kinds;
     Run([&](HWND dialog) {
         InMoreOptions(dialog, [&](HWND more) {
-            for (int id : {IDC_THIS_PICTURE, IDC_PICTURE_FOLDER, IDC_EVERY_MONITOR,
-                           IDC_MAIN_MONITOR_ONLY, IDC_FULL_DETAIL, IDC_HALF_DETAIL,
-                           IDC_LIGHT_ON_WATER, IDOK, IDCANCEL}) {
+            for (int id :
+                 {IDC_THIS_PICTURE, IDC_PICTURE_FOLDER, IDC_EVERY_MONITOR, IDC_MAIN_MONITOR_ONLY,
+                  IDC_FULL_DETAIL, IDC_HALF_DETAIL, IDC_LIGHT_ON_WATER, IDOK, IDCANCEL}) {
                 const SkinnedControl* record = ControlSkinner::Find(GetDlgItem(more, id));
                 kinds.emplace_back(id, record != nullptr ? record->kind : kNotSkinned);
             }

@@ -83,6 +83,7 @@ void ExpectDefaults(const SaverSettings& settings) {
     EXPECT_EQ(settings.dropSize, 2);
     EXPECT_EQ(settings.dropWeight, 1536);
     EXPECT_EQ(settings.mainMonitorOnly, 0u);
+    EXPECT_EQ(settings.lightStrength, 3u);
     const char empty[kPictureFileBytes] = {};
     EXPECT_EQ(std::memcmp(settings.pictureFile, empty, sizeof(empty)), 0);
 }
@@ -406,6 +407,61 @@ TEST_F(SettingsStore, OptionsLoadAsZeroOrOneAndAreStoredOnlyWhereSet) {
         set.*option.field = 0;
         set.SaveKeepingStoredPictureFile();
         EXPECT_EQ(Read(option.name).status, ERROR_FILE_NOT_FOUND);
+    }
+}
+
+// "Light Strength": 1 to 5 as stored, anything else its default 3, the middle one, whatever the
+// value's bytes; stored only where it is not 3, so a store at the default is an older build's.
+TEST_F(SettingsStore, LightStrengthLoadsFromOneToFiveAndIsStoredOnlyWhereNotTheMiddle) {
+    EXPECT_EQ(Loaded().lightStrength, 3u);
+    const std::uint32_t numbers[][2] = {{1, 1}, {2, 2}, {4, 4},           {5, 5},          {3, 3},
+                                        {0, 3}, {6, 3}, {0xFFFFFFFFu, 3}, {0x00010001u, 3}};
+    for (const auto& number : numbers) {
+        StoreNumber("Light Strength", number[0]);
+        EXPECT_EQ(Loaded().lightStrength, number[1]) << number[0];
+    }
+    const std::uint64_t wideOne = 1;
+    const unsigned char oneByte[] = {5};
+    const unsigned char twoBytes[] = {2, 0};
+    const unsigned char twoBytesBeyond[] = {2, 1};
+    const std::uint32_t bigEndianFour = 0x04000000u;
+    const struct {
+        const char* what;
+        DWORD type;
+        const void* data;
+        DWORD size;
+        std::uint32_t loaded;
+    } cases[] = {
+        {"an 8-byte 1", REG_QWORD, &wideOne, 8, 3},
+        {"one byte over the default's low byte", REG_BINARY, oneByte, 1, 5},
+        {"two bytes", REG_BINARY, twoBytes, 2, 2},
+        {"two bytes beyond", REG_BINARY, twoBytesBeyond, 2, 3},
+        {"big-endian 4, taken as its bytes", REG_DWORD_BIG_ENDIAN, &bigEndianFour, 4, 3},
+        {"text '4' and its zero", REG_SZ, "4", 2, 3},
+        {"no bytes", REG_BINARY, "", 0, 3},
+    };
+    for (const auto& stored : cases) {
+        Store("Light Strength", stored.type, stored.data, stored.size);
+        const SaverSettings settings = Loaded();
+        EXPECT_EQ(settings.lightStrength, stored.loaded) << stored.what;
+        EXPECT_EQ(settings.lightOnWater, 0u) << stored.what;
+    }
+
+    for (const std::uint32_t strength : {1u, 2u, 4u, 5u}) {
+        RemoveKey();
+        SaverSettings set = Loaded();
+        set.lightStrength = strength;
+        set.Save();
+        const StoredValue stored = Read("Light Strength");
+        ASSERT_EQ(stored.status, ERROR_SUCCESS) << strength;
+        EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD));
+        EXPECT_EQ(stored.bytes,
+                  (std::vector<unsigned char>{static_cast<unsigned char>(strength), 0, 0, 0}));
+        EXPECT_EQ(Loaded().lightStrength, strength);
+        set.lightStrength = 3;
+        set.SaveKeepingStoredPictureFile();
+        EXPECT_EQ(Read("Light Strength").status, ERROR_FILE_NOT_FOUND) << strength;
+        EXPECT_EQ(Loaded().lightStrength, 3u);
     }
 }
 
