@@ -194,7 +194,7 @@ void BackgroundPictures::Release() {
     std::memset(lastFolderPicture, 0, sizeof(lastFolderPicture));
 }
 
-bool LoadFolderPictures(const SaverSettings& settings, const FolderRequest& request,
+bool LoadFolderPictures(const SaverSettings& settings, const BackgroundRequest& request,
                         BackgroundPictures& pictures) {
     pictures.Release();
     wchar_t folder[kPictureFileBytes] = {};

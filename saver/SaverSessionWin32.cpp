@@ -32,33 +32,33 @@ void SaverSession::Start() {
     const bool preview = IsPreview();
     // A full-screen start in folder mode moves on, one picture for each monitor that shows water;
     // the preview shows the folder's current picture and moves nothing on.
-    FolderRequest folderRequest;
-    folderRequest.moveOn = !preview;
+    BackgroundRequest backgroundRequest;
+    backgroundRequest.moveOn = !preview;
     // A large picture is decoded no larger than the run can use of it: the preview's window, or
     // any monitor the full-screen saver may come to cover.
     pictureBound = preview ? PictureBound{FieldWidthFor(client.right - client.left),
                                           client.bottom - client.top}
                            : LargestMonitorBound();
-    folderRequest.bound = pictureBound;
+    backgroundRequest.bound = pictureBound;
     RectList monitorParts;
     if (!preview && settings.mainMonitorOnly != 1 &&
         MonitorPartsOfWindow(window, FieldWidthFor(client.right - client.left),
                              client.bottom - client.top, monitorParts)) {
-        folderRequest.wanted = monitorParts.Size();
+        backgroundRequest.wanted = monitorParts.Size();
     }
     // The stand-in, taken now: the snapshot sees the desktop only before the window shows, so it
     // is the decode's snapshot too; without one (another desktop, or one colour) the built-in
     // picture, and the decode takes no snapshot.
     const bool ownDesktop = OnUsersOwnDesktop();
-    folderRequest.snapshotTaken =
+    backgroundRequest.snapshotTaken =
         ownDesktop && CaptureDesktop(startPicture) && !IsSingleColour(startPicture);
-    startPictureIsSnapshot = folderRequest.snapshotTaken;
+    startPictureIsSnapshot = backgroundRequest.snapshotTaken;
     if (!startPictureIsSnapshot && !LoadBuiltInPicture(startPicture)) {
         ReleaseStartPictures();
         return;
     }
     // Should the decode come to the built-in picture, the stand-in is it, already fitted.
-    folderRequest.builtInTaken = !startPictureIsSnapshot;
+    backgroundRequest.builtInTaken = !startPictureIsSnapshot;
     startPictureCount = 1;
     if (!SetUpField()) {
         ReleaseStartPictures();
@@ -78,7 +78,7 @@ void SaverSession::Start() {
     // The sources are worked out once this thread's own set-up is done; without a thread the
     // stand-in stays, as for sources that all fail. The water waits a little for the picture,
     // with the window's messages flowing meanwhile.
-    if (!pictureDecode.Start(settings, folderRequest.snapshotTaken, folderRequest)) {
+    if (!pictureDecode.Start(settings, backgroundRequest.snapshotTaken, backgroundRequest)) {
         KeepStartPictures();
     } else {
         pictureWaitStart = GetTickCount();

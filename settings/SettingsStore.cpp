@@ -43,6 +43,9 @@ struct NumericValue {
     NumericField field;
     std::uint32_t defaultValue;
     bool isOption;
+    // An option of more than two choices: what a stored number loads as, in place of the rule
+    // of 0 or 1.
+    std::uint32_t (*choice)(std::uint32_t stored) = nullptr;
 };
 
 constexpr NumericValue Value(const char* name, NumericField field, std::uint32_t defaultValue) {
@@ -51,6 +54,11 @@ constexpr NumericValue Value(const char* name, NumericField field, std::uint32_t
 
 constexpr NumericValue Option(const char* name, NumericField field, std::uint32_t defaultValue) {
     return {name, field, defaultValue, true};
+}
+
+constexpr NumericValue Choice(const char* name, NumericField field, std::uint32_t defaultValue,
+                              std::uint32_t (*choice)(std::uint32_t stored)) {
+    return {name, field, defaultValue, true, choice};
 }
 
 // The numeric values in store order. These defaults are the ones a load gives, and this is the
@@ -68,6 +76,7 @@ constexpr NumericValue kNumericValues[] = {
     Option("Main Monitor Only", &SaverSettings::mainMonitorOnly, 0),
     Option("Light On Water", &SaverSettings::lightOnWater, 0),
     Option("Half Detail", &SaverSettings::halfDetail, 0),
+    Choice("Picture Seconds", &SaverSettings::pictureSeconds, 0, &PictureSecondsChoice),
 };
 
 constexpr char kPictureFileValue[] = "BG File Name";
@@ -185,7 +194,9 @@ void SaverSettings::Load() {
         std::uint32_t loaded =
             StoredNumber({found, bytes, size}, value.field.Get(*this), value.defaultValue);
         // An option means only 0 or 1; a hand-edited value beyond them loads as its default.
-        if (value.isOption && loaded > 1) {
+        if (value.choice != nullptr) {
+            loaded = value.choice(loaded);
+        } else if (value.isOption && loaded > 1) {
             loaded = value.defaultValue;
         }
         value.field.Set(*this, loaded);

@@ -222,7 +222,7 @@ TEST_F(BackgroundChoice, AStandInTheStartHoldsAnswersItsTurnWithNoPicture) {
         {"nothing, no path", Choice(false, false, ""), Held::kNothing, {BuiltInWords()}},
     };
     for (const auto& c : cases) {
-        FolderRequest request;
+        BackgroundRequest request;
         request.snapshotTaken = c.held == Held::kSnapshot;
         request.builtInTaken = c.held == Held::kBuiltIn;
         BackgroundPictures pictures;
@@ -265,7 +265,7 @@ struct FolderStart {
 
 FolderStart StartOver(SaverSettings& settings, std::int32_t monitors, bool moveOn) {
     BackgroundPictures pictures;
-    FolderRequest request;
+    BackgroundRequest request;
     request.wanted = monitors;
     request.moveOn = moveOn;
     const ProcessResources before = CountProcessResources();
