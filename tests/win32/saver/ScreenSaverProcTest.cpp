@@ -11,6 +11,7 @@
 #include "background/FitBackground.h"
 #include "background/SourceOrder.h"
 #include "effects/RandomGenerator.h"
+#include "raster/BlendKernel.h"
 #include "raster/ConversionKernel.h"
 #include "saver/SaverSession.h"
 #include "saver/ScreenSaverProc.h"
@@ -1044,6 +1045,152 @@ TEST_F(ScreenSaverProcTest, ThePaletteMessagesRealiseThePaletteOfAPaletteDisplay
     SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
     EXPECT_EQ(session->presenter.HasSection(), !paletteDisplay);
     DestroyWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+std::string StoredText(const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return {};
+    }
+    char text[kPictureFileBytes] = {};
+    DWORD size = sizeof(text) - 1;
+    const LONG status =
+        RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? text : "";
+}
+
+// The weight at which the background is the blend of from and to, or -1 where no weight gives
+// it. A weight is tried on the whole surface only where it gives the first row's pixels.
+std::int32_t BlendWeightOf(const Surface& background, const Surface& from, const Surface& to) {
+    Surface blended;
+    if (!blended.Create(background.width, background.height)) {
+        return -1;
+    }
+    for (std::int32_t weight = 0; weight <= kWholeBlend; ++weight) {
+        bool firstRow = true;
+        for (std::int32_t column = 0; column < background.width && firstRow; ++column) {
+            firstRow = BlendRgb565(from.Row(0)[column], to.Row(0)[column], weight) ==
+                       background.Row(0)[column];
+        }
+        if (firstRow && BlendPictures(ReferenceBlendKernel(), from, to, weight, blended) &&
+            Raster(blended) == Raster(background)) {
+            return weight;
+        }
+    }
+    return -1;
+}
+
+// "Picture Seconds" in folder mode: when its time comes the folder's next picture that works is
+// decoded behind the water and fades in under it, the heights kept, at full and half detail;
+// with the seconds absent the picture stays.
+TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenItsTimeComes) {
+    // In name order: the chosen picture, a file that fails, the next one.
+    const std::string folder = scratch_.Path();
+    const std::string first = folder + "a.bmp";
+    WriteBytes(first, BmpBytes(40, 30, [](std::int32_t column, std::int32_t row) {
+                   return ExpandRgb565(PatternWord(column, row));
+               }));
+    WriteBytes(folder + "b-broken.bmp", "BM not a picture");
+    WriteBytes(folder + "c.bmp", BmpBytes(50, 20, [](std::int32_t column, std::int32_t row) {
+                   return ExpandRgb565(PatternWord(row * 3, column + 7));
+               }));
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        const char* what;
+        DWORD seconds;
+        DWORD half;
+        DWORD light;
+    } cases[] = {{"full detail", 10, 0, 0},
+                 {"half detail, light on the water", 30, 1, 1},
+                 {"never", 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+        StoreNumber("Snapshot", 0);
+        StoreNumber("Wallpaper", 0);
+        StoreNumber("Picture Folder", 1);
+        StoreNumber("Half Detail", c.half);
+        StoreNumber("Light On Water", c.light);
+        if (c.seconds != 0) {
+            StoreNumber("Picture Seconds", c.seconds);
+        }
+        StoreText("BG File Name", first);
+        HWND window = MakeAt(kProcClass, {0, 0, 300, screenHeight});
+        SaverSession* session = ActiveSession();
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(session->fieldReady);
+        EXPECT_EQ(StoredText("Last Folder Picture"), "a.bmp");
+        EXPECT_EQ(session->changesPictures, c.seconds != 0);
+        Surface shown;
+        ASSERT_TRUE(shown.Create(session->backgroundSurface.width,
+                                 session->backgroundSurface.height));
+        session->backgroundSurface.CopyTo(shown, 0, 0, 0, 0, kOwnValue, kOwnValue);
+        const std::int32_t fieldWidth = session->fieldWidth;
+
+        // Its time has come: ticks take it up once decoded, and fade it in.
+        session->pictureShownAt -= c.seconds * 1000 + 1;
+        WaterField& water = TheWaterField();
+        std::int32_t lastWeight = 0;
+        std::int32_t blends = 0;
+        const DWORD deadline = GetTickCount() + (c.seconds != 0 ? 30000 : 500);
+        while (GetTickCount() < deadline) {
+            water.StampDrop(water.width / 2, water.height / 2, 6, 400);
+            session->OnTimer(session->frameTimerId);
+            if (session->pictureFade.Active()) {
+                // Every frame of the fade reads a blend of the two, further on each time.
+                const std::int32_t weight = BlendWeightOf(
+                    session->backgroundSurface, session->pictureFade.from, session->pictureFade.to);
+                ASSERT_GE(weight, lastWeight) << "not a blend, or going back";
+                lastWeight = weight;
+                ++blends;
+                EXPECT_EQ(Raster(session->pictureFade.from), Raster(shown));
+            } else if (blends > 0) {
+                break;
+            }
+            Sleep(20);
+        }
+        EXPECT_EQ(session->fieldWidth, fieldWidth);
+        EXPECT_TRUE(std::any_of(water.current, water.current + water.width * water.height,
+                                [](std::int16_t height) { return height != 0; }));
+        if (c.seconds == 0) {
+            EXPECT_EQ(blends, 0);
+            EXPECT_FALSE(session->nextPictureDecode.Pending());
+            EXPECT_EQ(Raster(session->backgroundSurface), Raster(shown));
+            EXPECT_EQ(StoredText("Last Folder Picture"), "a.bmp");
+            DestroyWindow(window);
+            continue;
+        }
+        EXPECT_GE(blends, 2) << "no fade";
+        EXPECT_FALSE(session->pictureFade.Active()) << "the fade never ended";
+        // The broken file is passed over; the memory names the picture shown.
+        EXPECT_EQ(StoredText("Last Folder Picture"), "c.bmp");
+        Surface next;
+        ASSERT_TRUE(LoadPictureFile(next, (folder + "c.bmp").c_str()));
+        Surface fitted;
+        Surface fittedOutput;
+        ASSERT_TRUE(FitBackground(next, fitted, fittedOutput, session->frameWidth,
+                                  session->frameHeight));
+        EXPECT_EQ(Raster(session->backgroundSurface), Raster(fitted));
+        if (c.half != 0) {
+            Surface half;
+            ASSERT_TRUE(HalvePicture(fitted, half));
+            EXPECT_EQ(Raster(session->halfFrame.background), Raster(half));
+        }
+        if (session->xrgbBackground.pixels != nullptr) {
+            EXPECT_TRUE(std::equal(session->xrgbBackground.pixels,
+                                   session->xrgbBackground.pixels + fitted.width * fitted.height,
+                                   Expanded(fitted).begin()));
+        }
+        // It is the run's picture now, for a display change.
+        EXPECT_EQ(session->startPicture.width, 50);
+        DestroyWindow(window);
+        ASSERT_EQ(ActiveSession(), nullptr);
+    }
 }
 
 }  // namespace
