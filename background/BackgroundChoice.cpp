@@ -75,8 +75,8 @@ bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& p
     return true;
 }
 
-bool ObtainBackgrounds(const SaverSettings& settings, bool ownDesktop, const BackgroundRequest& request,
-                       BackgroundPictures& pictures) {
+bool ObtainBackgrounds(const SaverSettings& settings, bool ownDesktop,
+                       const BackgroundRequest& request, BackgroundPictures& pictures) {
     pictures.Release();
     if (request.folderAlone) {
         return LoadFolderPictures(settings, request, pictures);

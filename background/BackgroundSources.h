@@ -113,8 +113,8 @@ bool LoadFolderPictures(const SaverSettings& settings, const BackgroundRequest& 
 
 // As ObtainBackground, taking the pictures of a folder where folder mode has the picture file
 // chosen; the sources after it give one picture.
-bool ObtainBackgrounds(const SaverSettings& settings, bool ownDesktop, const BackgroundRequest& request,
-                       BackgroundPictures& pictures);
+bool ObtainBackgrounds(const SaverSettings& settings, bool ownDesktop,
+                       const BackgroundRequest& request, BackgroundPictures& pictures);
 
 // The background for a start: the source the settings choose (in folder mode, the folder's
 // picture that the preview shows), then in turn the wallpaper, the stored picture file, the

@@ -20,10 +20,10 @@ constexpr std::uint32_t BlendChannel(std::uint32_t from, std::uint32_t to, std::
 
 // An RGB565 pixel blended channel by channel.
 constexpr std::uint16_t BlendRgb565(std::uint16_t from, std::uint16_t to, std::int32_t weight) {
-    return static_cast<std::uint16_t>(
-        BlendChannel(from >> 11u, to >> 11u, weight) << 11u |
-        BlendChannel((from >> 5u) & 0x3Fu, (to >> 5u) & 0x3Fu, weight) << 5u |
-        BlendChannel(from & 0x1Fu, to & 0x1Fu, weight));
+    return static_cast<std::uint16_t>(BlendChannel(from >> 11u, to >> 11u, weight) << 11u |
+                                      BlendChannel((from >> 5u) & 0x3Fu, (to >> 5u) & 0x3Fu, weight)
+                                          << 5u |
+                                      BlendChannel(from & 0x1Fu, to & 0x1Fu, weight));
 }
 
 struct BlendKernel {

@@ -172,16 +172,16 @@ bool SaverSession::FitStartPictures(const PixelRect& area, bool mainOnly, Surfac
                        startPictureIsSnapshot, area, mainOnly, background, output);
 }
 
-bool SaverSession::FitPictures(Surface* const* pictures, std::int32_t count,
-                               bool isSnapshot, const PixelRect& area, bool mainOnly,
-                               Surface& background, Surface& output) {
+bool SaverSession::FitPictures(Surface* const* pictures, std::int32_t count, bool isSnapshot,
+                               const PixelRect& area, bool mainOnly, Surface& background,
+                               Surface& output) {
     // The snapshot already holds every monitor in place (the main one's part of it is its own
     // desktop); a picture goes to each monitor the full-screen window spans (in folder mode, each
     // its own), and fills the field whole when it meets one monitor only.
     Surface mainPart;
-    Surface& source =
-        mainOnly && isSnapshot && CopyPicturePart(*pictures[0], area, mainPart) ? mainPart
-                                                                                : *pictures[0];
+    Surface& source = mainOnly && isSnapshot && CopyPicturePart(*pictures[0], area, mainPart)
+                          ? mainPart
+                          : *pictures[0];
     RectList monitorParts;
     const bool perMonitor = !mainOnly && !isSnapshot && !IsPreview() &&
                             MonitorPartsOfWindow(window, frameWidth, frameHeight, monitorParts) &&
@@ -239,7 +239,8 @@ void SaverSession::TakeDecodedPictures() {
         settings.SaveLastFolderPicture();
     }
     // Pictures from the folder change in turn where the seconds are set, from now on.
-    changesPictures = obtained && pictures.fromFolder && !IsPreview() && settings.pictureSeconds != 0;
+    changesPictures =
+        obtained && pictures.fromFolder && !IsPreview() && settings.pictureSeconds != 0;
     pictureShownAt = GetTickCount();
     // Nothing came, or the stand-in the start took (the snapshot or the built-in picture) is
     // the picture: it stays, already fitted.
@@ -318,7 +319,8 @@ void SaverSession::TakeNextPictures(std::uint32_t now) {
     // Whatever came of it, the next change comes a whole while later.
     pictureShownAt = now;
     SaverSettings next = settings;
-    if (!obtained || pictures.count == 0 || !next.SetLastFolderPicture(pictures.lastFolderPicture) ||
+    if (!obtained || pictures.count == 0 ||
+        !next.SetLastFolderPicture(pictures.lastFolderPicture) ||
         (std::memcmp(next.lastFolderPicture, settings.lastFolderPicture,
                      sizeof(settings.lastFolderPicture)) == 0 &&
          std::wcscmp(next.wideLastFolderPicture, settings.wideLastFolderPicture) == 0)) {
@@ -339,9 +341,9 @@ void SaverSession::TakeNextPictures(std::uint32_t now) {
     }
     output.Release();
     if (!fade.from.Create(backgroundSurface.width, backgroundSurface.height) ||
-        (halfFrame.Ready() && (!HalvePicture(fade.to, fade.halfTo) ||
-                               !fade.halfFrom.Create(halfFrame.background.width,
-                                                     halfFrame.background.height)))) {
+        (halfFrame.Ready() &&
+         (!HalvePicture(fade.to, fade.halfTo) ||
+          !fade.halfFrom.Create(halfFrame.background.width, halfFrame.background.height)))) {
         return;
     }
     // The pass reads the background the fade blends into; the one it read is the fade's first.

@@ -103,8 +103,8 @@ INT_PTR CALLBACK MoreOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                 return TRUE;
             }
             if (LOWORD(wParam) == IDOK) {
-                auto& record = *reinterpret_cast<SaverSettings*>(
-                    GetWindowLongPtrA(dialog, DWLP_USER));
+                auto& record =
+                    *reinterpret_cast<SaverSettings*>(GetWindowLongPtrA(dialog, DWLP_USER));
                 ReadOptions(dialog, record);
                 ReadPictureSeconds(dialog, record);
                 EndDialog(dialog, IDOK);
@@ -128,6 +128,6 @@ INT_PTR CALLBACK MoreOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 bool ShowMoreOptions(HWND owner, SaverSettings& record) {
     // The template is the program's, where the owner's came from.
     const auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
-    return DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_MORE_OPTIONS), owner,
-                           MoreOptionsProc, reinterpret_cast<LPARAM>(&record)) == IDOK;
+    return DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_MORE_OPTIONS), owner, MoreOptionsProc,
+                           reinterpret_cast<LPARAM>(&record)) == IDOK;
 }

@@ -17,14 +17,13 @@ TEST(BlendReference, EndsAreThePicturesAndBetweenRoundsEachChannel) {
         std::uint16_t blended;
     };
     for (const Case& c : {
-             Case{0x1234, 0xFEDC, 0, 0x1234},
-             Case{0x1234, 0xFEDC, kWholeBlend, 0xFEDC},
+             Case{0x1234, 0xFEDC, 0, 0x1234}, Case{0x1234, 0xFEDC, kWholeBlend, 0xFEDC},
              Case{0x0000, 0xFFFF, 128, 0x8410},  // 31 -> 16, 63 -> 32 (15.5, 31.5 rounded up)
              Case{0xFFFF, 0x0000, 128, 0x8410},
-             Case{0x0000, 0xFFFF, 1, 0x0000},     // 31 / 256 and 63 / 256 round to 0
-             Case{0x0000, 0xFFFF, 255, 0xFFFF},   // 31 * 255 / 256 rounds to 31
-             Case{0x0000, 0x07E0, 64, 0x0200},    // green 63 / 4 = 15.75 -> 16
-             Case{0xF800, 0x001F, 192, 0x4017},   // red 7.75 -> 8, blue 23.25 -> 23
+             Case{0x0000, 0xFFFF, 1, 0x0000},    // 31 / 256 and 63 / 256 round to 0
+             Case{0x0000, 0xFFFF, 255, 0xFFFF},  // 31 * 255 / 256 rounds to 31
+             Case{0x0000, 0x07E0, 64, 0x0200},   // green 63 / 4 = 15.75 -> 16
+             Case{0xF800, 0x001F, 192, 0x4017},  // red 7.75 -> 8, blue 23.25 -> 23
          }) {
         EXPECT_EQ(BlendRgb565(c.from, c.to, c.weight), c.blended)
             << std::hex << c.from << " " << c.to << " " << std::dec << c.weight;

@@ -88,10 +88,10 @@ void AwaitFirstPicture(HWND window) {
 // A visible popup whose client area is exactly the rectangle, in screen coordinates; a saver
 // window once its picture is in, unless starting (its start just returned).
 HWND MakeWindow(const char* className, const RECT& client, bool starting = false) {
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, className, "test", WS_POPUP | WS_VISIBLE,
-                                  client.left, client.top, client.right - client.left,
-                                  client.bottom - client.top, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+    HWND window =
+        CreateWindowExA(WS_EX_TOOLWINDOW, className, "test", WS_POPUP | WS_VISIBLE, client.left,
+                        client.top, client.right - client.left, client.bottom - client.top, nullptr,
+                        nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!starting) {
         AwaitFirstPicture(window);
     }
@@ -1127,8 +1127,8 @@ TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenIt
         EXPECT_EQ(StoredText("Last Folder Picture"), "a.bmp");
         EXPECT_EQ(session->changesPictures, c.seconds != 0);
         Surface shown;
-        ASSERT_TRUE(shown.Create(session->backgroundSurface.width,
-                                 session->backgroundSurface.height));
+        ASSERT_TRUE(
+            shown.Create(session->backgroundSurface.width, session->backgroundSurface.height));
         session->backgroundSurface.CopyTo(shown, 0, 0, 0, 0, kOwnValue, kOwnValue);
         const std::int32_t fieldWidth = session->fieldWidth;
 
@@ -1173,8 +1173,8 @@ TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenIt
         ASSERT_TRUE(LoadPictureFile(next, (folder + "c.bmp").c_str()));
         Surface fitted;
         Surface fittedOutput;
-        ASSERT_TRUE(FitBackground(next, fitted, fittedOutput, session->frameWidth,
-                                  session->frameHeight));
+        ASSERT_TRUE(
+            FitBackground(next, fitted, fittedOutput, session->frameWidth, session->frameHeight));
         EXPECT_EQ(Raster(session->backgroundSurface), Raster(fitted));
         if (c.half != 0) {
             Surface half;
