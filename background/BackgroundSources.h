@@ -105,9 +105,9 @@ struct BackgroundPictures {
 // ("Last Folder Picture") or the chosen picture says (FirstFolderPicture) and wrapping round: up
 // to request.wanted of them, skipping each file that fails or shows one colour. A start tries no
 // more than kMostSkippedFolderPictures files that fail and starts none after
-// kFolderSearchMs; moving on, it stores how far it got every kSkipsBetweenMemories files and
-// when it gives up, so that the next start goes on from there. False, with none kept, when the
-// folder gives no picture within those bounds.
+// kFolderSearchMs; moving on, it stores each file's name as "Last Folder Picture" before it
+// reads it, so that the next start goes on after the last file tried, even one whose decode
+// never ended. False, with none kept, when the folder gives no picture within those bounds.
 bool LoadFolderPictures(const SaverSettings& settings, const BackgroundRequest& request,
                         BackgroundPictures& pictures);
 

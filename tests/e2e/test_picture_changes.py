@@ -93,6 +93,7 @@ class PictureChanges(SaverTestCase):
         seen = []
         previous = None
         index = 0
+        fading = False
         while time.monotonic() - started < ALL_THREE_WITHIN and seen[-1:] != ['c']:
             taken = time.monotonic()
             shot = harness.root_pixels()
@@ -102,6 +103,10 @@ class PictureChanges(SaverTestCase):
                 self.assertFalse(shows_the_desktop(shot), 'the stand-in after the pictures')
             if previous is not None:
                 self.assertNotEqual(shot, previous, 'the water stood still')
+            if picture is None and seen and not fading:
+                # Most likely still between the two, for the documents' picture of a fade.
+                harness.screenshot('picture_changes_fading')
+                fading = True
             if picture is not None and seen[-1:] != [picture]:
                 seen.append(picture)
                 # A picture of each, as it shows.
