@@ -9,6 +9,7 @@
 
 #include "background/BackgroundSources.h"
 #include "background/FitBackground.h"
+#include "background/MonitorLayout.h"
 #include "background/SourceOrder.h"
 #include "effects/RandomGenerator.h"
 #include "raster/BlendKernel.h"
@@ -1085,6 +1086,41 @@ std::int32_t BlendWeightOf(const Surface& background, const Surface& from, const
     return -1;
 }
 
+// Makes the session's next change of pictures due and runs its frame ticks (a drop before each)
+// until its fade has ended, or for half a second when none begins (30 s at most for the decode):
+// each frame of the fade must read a blend of the background before and the new one, at a weight
+// that never goes back. The frames of the fade.
+std::int32_t ChangeThePictures(SaverSession& session, DWORD seconds) {
+    Surface shown;
+    if (!shown.Create(session.backgroundSurface.width, session.backgroundSurface.height)) {
+        ADD_FAILURE() << "no memory";
+        return 0;
+    }
+    session.backgroundSurface.CopyTo(shown, 0, 0, 0, 0, kOwnValue, kOwnValue);
+    session.pictureShownAt -= seconds * 1000 + 1;
+    WaterField& water = TheWaterField();
+    std::int32_t lastWeight = 0;
+    std::int32_t blends = 0;
+    const DWORD deadline = GetTickCount() + (seconds != 0 ? 30000 : 500);
+    while (GetTickCount() < deadline) {
+        water.StampDrop(water.width / 2, water.height / 2, 6, 400);
+        session.OnTimer(session.frameTimerId);
+        if (session.pictureFade.Active()) {
+            const std::int32_t weight = BlendWeightOf(
+                session.backgroundSurface, session.pictureFade.from, session.pictureFade.to);
+            EXPECT_GE(weight, lastWeight) << "not a blend, or going back";
+            lastWeight = weight;
+            ++blends;
+            EXPECT_EQ(Raster(session.pictureFade.from), Raster(shown));
+        } else if (blends > 0) {
+            break;
+        }
+        Sleep(20);
+    }
+    EXPECT_FALSE(session.pictureFade.Active()) << "the fade never ended";
+    return blends;
+}
+
 // "Picture Seconds" in folder mode: when its time comes the folder's next picture that works is
 // decoded behind the water and fades in under it, the heights kept, at full and half detail;
 // with the seconds absent the picture stays.
@@ -1132,28 +1168,8 @@ TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenIt
         session->backgroundSurface.CopyTo(shown, 0, 0, 0, 0, kOwnValue, kOwnValue);
         const std::int32_t fieldWidth = session->fieldWidth;
 
-        // Its time has come: ticks take it up once decoded, and fade it in.
-        session->pictureShownAt -= c.seconds * 1000 + 1;
+        const std::int32_t blends = ChangeThePictures(*session, c.seconds);
         WaterField& water = TheWaterField();
-        std::int32_t lastWeight = 0;
-        std::int32_t blends = 0;
-        const DWORD deadline = GetTickCount() + (c.seconds != 0 ? 30000 : 500);
-        while (GetTickCount() < deadline) {
-            water.StampDrop(water.width / 2, water.height / 2, 6, 400);
-            session->OnTimer(session->frameTimerId);
-            if (session->pictureFade.Active()) {
-                // Every frame of the fade reads a blend of the two, further on each time.
-                const std::int32_t weight = BlendWeightOf(
-                    session->backgroundSurface, session->pictureFade.from, session->pictureFade.to);
-                ASSERT_GE(weight, lastWeight) << "not a blend, or going back";
-                lastWeight = weight;
-                ++blends;
-                EXPECT_EQ(Raster(session->pictureFade.from), Raster(shown));
-            } else if (blends > 0) {
-                break;
-            }
-            Sleep(20);
-        }
         EXPECT_EQ(session->fieldWidth, fieldWidth);
         EXPECT_TRUE(std::any_of(water.current, water.current + water.width * water.height,
                                 [](std::int16_t height) { return height != 0; }));
@@ -1166,7 +1182,6 @@ TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenIt
             continue;
         }
         EXPECT_GE(blends, 2) << "no fade";
-        EXPECT_FALSE(session->pictureFade.Active()) << "the fade never ended";
         // The broken file is passed over; the memory names the picture shown.
         EXPECT_EQ(StoredText("Last Folder Picture"), "c.bmp");
         Surface next;
@@ -1191,6 +1206,47 @@ TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenIt
         DestroyWindow(window);
         ASSERT_EQ(ActiveSession(), nullptr);
     }
+}
+
+// Over every monitor, each monitor fades to its own next picture, as a start gives them: on two
+// monitors a and b, then c and d; on one, a then b. Run again on two-monitor layouts by the e2e
+// tests.
+TEST_F(ScreenSaverProcTest, InFolderModeEachMonitorFadesToItsOwnNextPicture) {
+    const std::string folder = scratch_.Path();
+    const char* const names[] = {"a.bmp", "b.bmp", "c.bmp", "d.bmp"};
+    for (std::int32_t i = 0; i < 4; ++i) {
+        WriteBytes(folder + names[i],
+                   BmpBytes(32 + 8 * i, 24, [i](std::int32_t column, std::int32_t row) {
+                       return ExpandRgb565(PatternWord(column + 11 * i, row));
+                   }));
+    }
+    StoreNumber("Picture Folder", 1);
+    StoreNumber("Picture Seconds", 60);
+    StoreText("BG File Name", folder + names[0]);
+    HWND window = MakeAt(kProcClass, VirtualScreen());
+    SaverSession* session = ActiveSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->fieldReady);
+    RectList parts;
+    ASSERT_TRUE(MonitorPartsOfWindow(window, session->frameWidth, session->frameHeight, parts));
+    const std::int32_t monitors = parts.Size() > 1 ? 2 : 1;
+    EXPECT_EQ(StoredText("Last Folder Picture"), names[monitors - 1]);
+    EXPECT_GE(ChangeThePictures(*session, 60), 2) << "no fade";
+    EXPECT_EQ(StoredText("Last Folder Picture"), names[2 * monitors - 1]);
+
+    Surface next[2];
+    Surface* pictures[2] = {&next[0], &next[1]};
+    for (std::int32_t i = 0; i < monitors; ++i) {
+        ASSERT_TRUE(LoadPictureFile(next[i], (folder + names[monitors + i]).c_str()));
+    }
+    Surface fitted;
+    Surface fittedOutput;
+    ASSERT_TRUE(monitors > 1 ? FitPicturesToParts(pictures, monitors, fitted, fittedOutput,
+                                                  session->frameWidth, session->frameHeight, parts)
+                             : FitBackground(next[0], fitted, fittedOutput, session->frameWidth,
+                                             session->frameHeight));
+    EXPECT_EQ(Raster(session->backgroundSurface), Raster(fitted));
+    DestroyWindow(window);
 }
 
 }  // namespace
