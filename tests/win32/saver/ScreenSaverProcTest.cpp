@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -1089,8 +1090,10 @@ std::int32_t BlendWeightOf(const Surface& background, const Surface& from, const
 // Makes the session's next change of pictures due and runs its frame ticks (a drop before each)
 // until its fade has ended, or for half a second when none begins (30 s at most for the decode):
 // each frame of the fade must read a blend of the background before and the new one, at a weight
-// that never goes back. The frames of the fade.
-std::int32_t ChangeThePictures(SaverSession& session, DWORD seconds) {
+// that never goes back. duringFade, when given, runs after the fade's first frame. The frames of
+// the fade.
+std::int32_t ChangeThePictures(SaverSession& session, DWORD seconds,
+                               const std::function<void()>& duringFade = {}) {
     Surface shown;
     if (!shown.Create(session.backgroundSurface.width, session.backgroundSurface.height)) {
         ADD_FAILURE() << "no memory";
@@ -1112,6 +1115,9 @@ std::int32_t ChangeThePictures(SaverSession& session, DWORD seconds) {
             lastWeight = weight;
             ++blends;
             EXPECT_EQ(Raster(session.pictureFade.from), Raster(shown));
+            if (blends == 1 && duringFade) {
+                duringFade();
+            }
         } else if (blends > 0) {
             break;
         }
@@ -1141,9 +1147,11 @@ TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenIt
         DWORD seconds;
         DWORD half;
         DWORD light;
-    } cases[] = {{"full detail", 10, 0, 0},
-                 {"half detail, light on the water", 30, 1, 1},
-                 {"never", 0, 0, 0}};
+        bool displayChange;  // during the fade
+    } cases[] = {{"full detail", 10, 0, 0, false},
+                 {"half detail, light on the water", 30, 1, 1, false},
+                 {"a display change during the fade", 10, 0, 0, true},
+                 {"never", 0, 0, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
@@ -1168,9 +1176,15 @@ TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenIt
         session->backgroundSurface.CopyTo(shown, 0, 0, 0, 0, kOwnValue, kOwnValue);
         const std::int32_t fieldWidth = session->fieldWidth;
 
-        const std::int32_t blends = ChangeThePictures(*session, c.seconds);
+        // A display change ends the fade: the water starts again over the new picture.
+        const std::int32_t blends = ChangeThePictures(*session, c.seconds, [&] {
+            if (c.displayChange) {
+                session->OnDisplayChange();
+            }
+        });
         WaterField& water = TheWaterField();
         EXPECT_EQ(session->fieldWidth, fieldWidth);
+        EXPECT_TRUE(session->fieldReady);
         EXPECT_TRUE(std::any_of(water.current, water.current + water.width * water.height,
                                 [](std::int16_t height) { return height != 0; }));
         if (c.seconds == 0) {
@@ -1181,7 +1195,7 @@ TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenIt
             DestroyWindow(window);
             continue;
         }
-        EXPECT_GE(blends, 2) << "no fade";
+        EXPECT_GE(blends, c.displayChange ? 1 : 2) << "no fade";
         // The broken file is passed over; the memory names the picture shown.
         EXPECT_EQ(StoredText("Last Folder Picture"), "c.bmp");
         Surface next;
