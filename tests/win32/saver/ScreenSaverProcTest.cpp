@@ -1223,8 +1223,8 @@ TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenIt
 }
 
 // Over every monitor, each monitor fades to its own next picture, as a start gives them: on two
-// monitors a and b, then c and d; on one, a then b. Run again on two-monitor layouts by the e2e
-// tests.
+// monitors a and b, then c and d; on one, a then b. With "Main Monitor Only" the main monitor
+// alone, a then b. Run again on two-monitor layouts by the e2e tests.
 TEST_F(ScreenSaverProcTest, InFolderModeEachMonitorFadesToItsOwnNextPicture) {
     const std::string folder = scratch_.Path();
     const char* const names[] = {"a.bmp", "b.bmp", "c.bmp", "d.bmp"};
@@ -1234,33 +1234,42 @@ TEST_F(ScreenSaverProcTest, InFolderModeEachMonitorFadesToItsOwnNextPicture) {
                        return ExpandRgb565(PatternWord(column + 11 * i, row));
                    }));
     }
-    StoreNumber("Picture Folder", 1);
-    StoreNumber("Picture Seconds", 60);
-    StoreText("BG File Name", folder + names[0]);
-    HWND window = MakeAt(kProcClass, VirtualScreen());
-    SaverSession* session = ActiveSession();
-    ASSERT_NE(session, nullptr);
-    ASSERT_TRUE(session->fieldReady);
-    RectList parts;
-    ASSERT_TRUE(MonitorPartsOfWindow(window, session->frameWidth, session->frameHeight, parts));
-    const std::int32_t monitors = parts.Size() > 1 ? 2 : 1;
-    EXPECT_EQ(StoredText("Last Folder Picture"), names[monitors - 1]);
-    EXPECT_GE(ChangeThePictures(*session, 60), 2) << "no fade";
-    EXPECT_EQ(StoredText("Last Folder Picture"), names[2 * monitors - 1]);
+    for (const DWORD mainOnly : {0u, 1u}) {
+        SCOPED_TRACE(mainOnly != 0 ? "the main monitor only" : "every monitor");
+        RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+        StoreNumber("Snapshot", 0);
+        StoreNumber("Wallpaper", 0);
+        StoreNumber("Picture Folder", 1);
+        StoreNumber("Picture Seconds", 60);
+        StoreNumber("Main Monitor Only", mainOnly);
+        StoreText("BG File Name", folder + names[0]);
+        HWND window = MakeAt(kProcClass, VirtualScreen());
+        SaverSession* session = ActiveSession();
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(session->fieldReady);
+        RectList parts;
+        ASSERT_TRUE(MonitorPartsOfWindow(window, session->frameWidth, session->frameHeight, parts));
+        const std::int32_t monitors = mainOnly == 0 && parts.Size() > 1 ? 2 : 1;
+        EXPECT_EQ(StoredText("Last Folder Picture"), names[monitors - 1]);
+        EXPECT_GE(ChangeThePictures(*session, 60), 2) << "no fade";
+        EXPECT_EQ(StoredText("Last Folder Picture"), names[2 * monitors - 1]);
 
-    Surface next[2];
-    Surface* pictures[2] = {&next[0], &next[1]};
-    for (std::int32_t i = 0; i < monitors; ++i) {
-        ASSERT_TRUE(LoadPictureFile(next[i], (folder + names[monitors + i]).c_str()));
+        Surface next[2];
+        Surface* pictures[2] = {&next[0], &next[1]};
+        for (std::int32_t i = 0; i < monitors; ++i) {
+            ASSERT_TRUE(LoadPictureFile(next[i], (folder + names[monitors + i]).c_str()));
+        }
+        Surface fitted;
+        Surface fittedOutput;
+        ASSERT_TRUE(monitors > 1
+                        ? FitPicturesToParts(pictures, monitors, fitted, fittedOutput,
+                                             session->frameWidth, session->frameHeight, parts)
+                        : FitBackground(next[0], fitted, fittedOutput, session->frameWidth,
+                                        session->frameHeight));
+        EXPECT_EQ(Raster(session->backgroundSurface), Raster(fitted));
+        DestroyWindow(window);
+        ASSERT_EQ(ActiveSession(), nullptr);
     }
-    Surface fitted;
-    Surface fittedOutput;
-    ASSERT_TRUE(monitors > 1 ? FitPicturesToParts(pictures, monitors, fitted, fittedOutput,
-                                                  session->frameWidth, session->frameHeight, parts)
-                             : FitBackground(next[0], fitted, fittedOutput, session->frameWidth,
-                                             session->frameHeight));
-    EXPECT_EQ(Raster(session->backgroundSurface), Raster(fitted));
-    DestroyWindow(window);
 }
 
 }  // namespace
