@@ -907,9 +907,9 @@ TEST_F(SettingsDialogTest, TheControlSkinnerPaintsMoreOptionsAsItPaintsTheSettin
     std::vector<std::pair<int, std::int32_t>> kinds;
     Run([&](HWND dialog) {
         InMoreOptions(dialog, [&](HWND more) {
-            for (int id :
-                 {IDC_THIS_PICTURE, IDC_PICTURE_FOLDER, IDC_EVERY_MONITOR, IDC_MAIN_MONITOR_ONLY,
-                  IDC_FULL_DETAIL, IDC_HALF_DETAIL, IDC_LIGHT_ON_WATER, IDOK, IDCANCEL}) {
+            for (int id : {IDC_THIS_PICTURE, IDC_PICTURE_FOLDER, IDC_PICTURE_SECONDS,
+                           IDC_EVERY_MONITOR, IDC_MAIN_MONITOR_ONLY, IDC_FULL_DETAIL,
+                           IDC_HALF_DETAIL, IDC_LIGHT_ON_WATER, IDOK, IDCANCEL}) {
                 const SkinnedControl* record = ControlSkinner::Find(GetDlgItem(more, id));
                 kinds.emplace_back(id, record != nullptr ? record->kind : kNotSkinned);
             }
@@ -921,6 +921,7 @@ TEST_F(SettingsDialogTest, TheControlSkinnerPaintsMoreOptionsAsItPaintsTheSettin
     EXPECT_EQ(kinds,
               (std::vector<std::pair<int, std::int32_t>>{{IDC_THIS_PICTURE, RadioButton},
                                                          {IDC_PICTURE_FOLDER, RadioButton},
+                                                         {IDC_PICTURE_SECONDS, DropCombo},
                                                          {IDC_EVERY_MONITOR, RadioButton},
                                                          {IDC_MAIN_MONITOR_ONLY, RadioButton},
                                                          {IDC_FULL_DETAIL, RadioButton},
