@@ -16,7 +16,7 @@ bool SamePictureFile(const SaverSettings& a, const SaverSettings& b) {
 
 // One source into the pictures: a folder's several, any other's one.
 bool ObtainFrom(BackgroundSource source, const SaverSettings& stored,
-                const SaverSettings& wallpaper, const FolderRequest& request,
+                const SaverSettings& wallpaper, const BackgroundRequest& request,
                 BackgroundPictures& pictures) {
     if (source == BackgroundSource::FolderPictures) {
         return LoadFolderPictures(stored, request, pictures);
@@ -64,7 +64,7 @@ bool ObtainBackground(const SaverSettings& settings, Surface& picture, bool& isS
 
 bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& picture,
                       bool& isSnapshot, const PictureBound& bound) {
-    FolderRequest request;
+    BackgroundRequest request;
     request.bound = bound;
     BackgroundPictures pictures;
     if (!ObtainBackgrounds(settings, ownDesktop, request, pictures)) {
@@ -75,9 +75,12 @@ bool ObtainBackground(const SaverSettings& settings, bool ownDesktop, Surface& p
     return true;
 }
 
-bool ObtainBackgrounds(const SaverSettings& settings, bool ownDesktop, const FolderRequest& request,
-                       BackgroundPictures& pictures) {
+bool ObtainBackgrounds(const SaverSettings& settings, bool ownDesktop,
+                       const BackgroundRequest& request, BackgroundPictures& pictures) {
     pictures.Release();
+    if (request.folderAlone) {
+        return LoadFolderPictures(settings, request, pictures);
+    }
     // The shell is asked whatever the settings choose: its wallpaper is the first place to turn
     // to when the chosen source shows nothing.
     SaverSettings wallpaper = settings;

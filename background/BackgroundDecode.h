@@ -9,7 +9,7 @@
 #include "settings/SaverSettings.h"
 
 struct BackgroundPictures;
-struct FolderRequest;
+struct BackgroundRequest;
 
 // What the thread owns with the session: the settings, the request and the pictures it makes.
 struct BackgroundDecodeJob;
@@ -17,19 +17,16 @@ struct BackgroundDecodeJob;
 class BackgroundDecode {
   public:
     BackgroundDecode() = default;
+    ~BackgroundDecode() { Stop(); }
     BackgroundDecode(const BackgroundDecode&) = delete;
     BackgroundDecode& operator=(const BackgroundDecode&) = delete;
 
     // A decode was started and has not yet been taken.
     bool Pending() const { return job_ != nullptr; }
 
-#ifdef _WIN32
-    ~BackgroundDecode() {
-        Stop();
-    }
     // Starts obtaining the backgrounds as ObtainBackgrounds does, with these settings and
     // request, on the user's own desktop or not. False when no thread could be made.
-    bool Start(const SaverSettings& settings, bool ownDesktop, const FolderRequest& request);
+    bool Start(const SaverSettings& settings, bool ownDesktop, const BackgroundRequest& request);
     // Once the decode has ended: true with its pictures taken over when it gave any (or the
     // stand-in at hand, count 0), false with pictures empty otherwise; either way the decode is
     // over and Pending() false. While it runs (or with none): false, pictures untouched.
@@ -41,7 +38,6 @@ class BackgroundDecode {
     // A decode's thread still runs in this process (one let go by Stop, say).
     static bool AnyRunning();
 
-#endif
   private:
     BackgroundDecodeJob* job_ = nullptr;
 };

@@ -59,13 +59,18 @@ PictureBound LargestMonitorBound();
 // The picture built into the program, a pebble bed under which the water shows on any display.
 bool LoadBuiltInPicture(Surface& target);
 
-// What a start takes from a picture folder.
-struct FolderRequest {
+// What a start asks of the background's sources (ObtainBackgrounds): of a folder, how many
+// pictures and whether it moves on; of every source's file, the bound; of the snapshot and the
+// built-in picture, whether the start holds them already.
+struct BackgroundRequest {
     // How many pictures: one for each monitor that shows a picture of its own.
     std::int32_t wanted = 1;
     // A full-screen start moves on past the picture shown last, and remembers where it got to
     // in "Last Folder Picture"; the preview shows that one and remembers nothing.
     bool moveOn = false;
+    // The folder's next pictures alone, for a run that changes its picture: no other source is
+    // tried, and a folder that gives none leaves the pictures empty.
+    bool folderAlone = false;
     // The most of a large picture the run can use (LoadPictureFile), for every source's file.
     PictureBound bound;
     // The start took the snapshot already (it stands in while the others are tried): the
@@ -82,7 +87,7 @@ struct BackgroundPictures {
     Surface pictures[kMostFolderPictures];
     std::int32_t count = 0;
     // The desktop snapshot gave it (it already holds every monitor in place); with
-    // FolderRequest::snapshotTaken, the snapshot the start holds, and count 0.
+    // BackgroundRequest::snapshotTaken, the snapshot the start holds, and count 0.
     bool isSnapshot = false;
     // The folder gave them: the name within the folder of the last one it tried, for the
     // folder's memory.
@@ -96,16 +101,16 @@ struct BackgroundPictures {
 // ("Last Folder Picture") or the chosen picture says (FirstFolderPicture) and wrapping round: up
 // to request.wanted of them, skipping each file that fails or shows one colour. A start tries no
 // more than kMostSkippedFolderPictures files that fail and starts none after
-// kFolderSearchMs; moving on, it stores how far it got every kSkipsBetweenMemories files and
-// when it gives up, so that the next start goes on from there. False, with none kept, when the
-// folder gives no picture within those bounds.
-bool LoadFolderPictures(const SaverSettings& settings, const FolderRequest& request,
+// kFolderSearchMs; moving on, it stores each file's name as "Last Folder Picture" before it
+// reads it, so that the next start goes on after the last file tried, even one whose decode
+// never ended. False, with none kept, when the folder gives no picture within those bounds.
+bool LoadFolderPictures(const SaverSettings& settings, const BackgroundRequest& request,
                         BackgroundPictures& pictures);
 
 // As ObtainBackground, taking the pictures of a folder where folder mode has the picture file
 // chosen; the sources after it give one picture.
-bool ObtainBackgrounds(const SaverSettings& settings, bool ownDesktop, const FolderRequest& request,
-                       BackgroundPictures& pictures);
+bool ObtainBackgrounds(const SaverSettings& settings, bool ownDesktop,
+                       const BackgroundRequest& request, BackgroundPictures& pictures);
 
 // The background for a start: the source the settings choose (in folder mode, the folder's
 // picture that the preview shows), then in turn the wallpaper, the stored picture file, the

@@ -12,11 +12,10 @@ constexpr std::int32_t kMostFolderPictures = 16;
 
 // The bounds of one start's search for pictures that work, run behind the water: at most this
 // many files that fail (one colour, unreadable, a format no decoder takes), and no file started
-// after this many milliseconds. Moving on, the search stores how far it got every
-// kSkipsBetweenMemories failures, so that a start ended early has still moved on.
+// after this many milliseconds. Moving on, the search stores each file's name before it reads
+// it, so that a start ended early, or a file whose decode never ends, has still moved on.
 constexpr std::int32_t kMostSkippedFolderPictures = 64;
 constexpr std::uint32_t kFolderSearchMs = 2000;
-constexpr std::int32_t kSkipsBetweenMemories = 16;
 
 // True for a file name ending in one of the types the picture sources read (the platform's
 // picture loader and the imaging component): the types Browse offers as "All Pictures".

@@ -194,7 +194,7 @@ void BackgroundPictures::Release() {
     std::memset(lastFolderPicture, 0, sizeof(lastFolderPicture));
 }
 
-bool LoadFolderPictures(const SaverSettings& settings, const FolderRequest& request,
+bool LoadFolderPictures(const SaverSettings& settings, const BackgroundRequest& request,
                         BackgroundPictures& pictures) {
     pictures.Release();
     wchar_t folder[kPictureFileBytes] = {};
@@ -222,12 +222,18 @@ bool LoadFolderPictures(const SaverSettings& settings, const FolderRequest& requ
     // Each name at most once: a folder of fewer pictures than monitors shows them again in turn.
     const DWORD began = GetTickCount();
     std::int32_t skipped = 0;
-    for (std::int32_t tried = 0; tried < names.Count() && pictures.count < wanted &&
-                                 skipped < kMostSkippedFolderPictures &&
-                                 (tried == 0 || GetTickCount() - began < kFolderSearchMs);
+    for (std::int32_t tried = 0;
+         tried < names.Count() && pictures.count < wanted && skipped < kMostSkippedFolderPictures &&
+         (tried == 0 || GetTickCount() - began < kFolderSearchMs);
          ++tried) {
         const char16_t* name = names.Name((first + tried) % names.Count());
         FromName(name, pictures.lastFolderPicture);
+        // Remembered before it is read: a file whose decode never ends (a hung codec, a share
+        // that stopped answering) is then behind the next start, which moves past it, and a
+        // start ended early has moved on as far as it got.
+        if (request.moveOn) {
+            RememberFolderPicture(settings, pictures.lastFolderPicture);
+        }
         Surface& picture = pictures.pictures[pictures.count];
         if (LoadFolderFile(folder, name, request.bound, picture)) {
             ++pictures.count;
@@ -235,13 +241,6 @@ bool LoadFolderPictures(const SaverSettings& settings, const FolderRequest& requ
         }
         picture.Release();
         ++skipped;
-        if (request.moveOn && skipped % kSkipsBetweenMemories == 0) {
-            RememberFolderPicture(settings, pictures.lastFolderPicture);
-        }
-    }
-    // Given up short of a picture, the next start goes on after the last file tried.
-    if (request.moveOn && pictures.count == 0 && pictures.lastFolderPicture[0] != L'\0') {
-        RememberFolderPicture(settings, pictures.lastFolderPicture);
     }
     pictures.fromFolder = pictures.count > 0;
     return pictures.count > 0;

@@ -36,5 +36,8 @@
 #define IDC_LIGHT_ON_WATER 1105
 #define IDC_FULL_DETAIL 1106
 #define IDC_HALF_DETAIL 1107
+// How often the folder's pictures change, and its label.
+#define IDC_PICTURE_SECONDS 1110
+#define IDC_PICTURE_SECONDS_LABEL 1111
 // The light's strength, beside its check box.
 #define IDC_LIGHT_STRENGTH 1120

@@ -11,6 +11,7 @@
 #include "platform/GrowableList.h"
 #include "platform/PlatformHandles.h"
 #include "platform/WorkerPool.h"
+#include "raster/BlendKernel.h"
 #include "raster/FramePresenter.h"
 #include "raster/HalfFrame.h"
 #include "raster/Surface.h"
@@ -32,6 +33,37 @@ constexpr std::uint32_t kDropTimerPeriodMs = 10;
 constexpr std::uint32_t kPictureTimerId = 3;
 constexpr std::uint32_t kPictureTimerPeriodMs = 10;
 constexpr std::uint32_t kFirstPictureWaitMs = 300;
+
+// A picture that arrives during a run ("Picture Seconds") fades in over this long, under the
+// water as it moves.
+constexpr std::uint32_t kPictureFadeMs = 1000;
+
+// The arriving picture's weight in the blend (BlendPictures) elapsedMs into its fade: 0 to
+// kWholeBlend, which it reaches at kPictureFadeMs and keeps.
+constexpr std::int32_t PictureFadeWeight(std::uint32_t elapsedMs) {
+    return elapsedMs >= kPictureFadeMs
+               ? kWholeBlend
+               : static_cast<std::int32_t>(elapsedMs * std::uint32_t{kWholeBlend} / kPictureFadeMs);
+}
+
+// The backgrounds a fade goes between: the one shown before and the arriving pictures fitted,
+// each at the size of the background the pass reads (and at half detail, of its half-size
+// picture).
+struct PictureFade {
+    Surface from;
+    Surface to;
+    Surface halfFrom;
+    Surface halfTo;
+    std::uint32_t startedAt = 0;
+
+    bool Active() const { return to.pixels != nullptr; }
+    void Release() {
+        from.Release();
+        to.Release();
+        halfFrom.Release();
+        halfTo.Release();
+    }
+};
 
 class SaverSession {
   public:
@@ -142,6 +174,14 @@ class SaverSession {
     // The start's pictures, worked out behind the water while the stand-in is startPicture;
     // taken up by the picture timer within the first wait, after it by the frame tick.
     BackgroundDecode pictureDecode;
+    // "Picture Seconds" in folder mode: once the folder's pictures have shown that long, its next
+    // ones are decoded behind the water (one decode at a time, never beside the start's) and
+    // fade in under it. changesPictures: the full-screen run's pictures came from the folder and
+    // the seconds are set; pictureShownAt: when the pictures shown came in (GetTickCount).
+    BackgroundDecode nextPictureDecode;
+    PictureFade pictureFade;
+    bool changesPictures = false;
+    std::uint32_t pictureShownAt = 0;
     // The picture timer's id while the water waits for the first picture (0 otherwise), and
     // when the wait began (GetTickCount).
     std::uint32_t pictureTimerId = 0;
@@ -180,6 +220,21 @@ class SaverSession {
     // at area shows them.
     bool FitStartPictures(const PixelRect& area, bool mainOnly, Surface& background,
                           Surface& output);
+    // The same for any pictures: count of them (the snapshot, with isSnapshot), fitted as the
+    // start pictures are.
+    bool FitPictures(Surface* const* pictures, std::int32_t count, bool isSnapshot,
+                     const PixelRect& area, bool mainOnly, Surface& background, Surface& output);
+    // The frame tick's share of "Picture Seconds": the fade one step on, or the next pictures
+    // taken up once decoded, or their decode started when the time has come.
+    void ChangePictures();
+    void StartNextPictures(std::uint32_t now);
+    // The next pictures, once decoded: fitted, they start to fade in and become the start
+    // pictures, and the folder's memory names them. Kept as it was where they are the ones
+    // shown (a folder of one picture) or memory runs short.
+    void TakeNextPictures(std::uint32_t now);
+    // The background the pass reads, blended that far from the fade's first to its second; at
+    // the end the second alone, and the fade's surfaces released.
+    void StepFade(std::uint32_t now);
     // The picture timer's tick: the pictures once they are in, or past the wait, the water over
     // the stand-in.
     void AwaitPicture();

@@ -1,13 +1,16 @@
 // The session's members that call the platform: start-up, timers, presentation, teardown.
 #include <windows.h>
 
+#include <cstring>
 #include <ctime>
+#include <cwchar>
 
 #include "background/BackgroundSources.h"
 #include "background/FitBackground.h"
 #include "background/MonitorLayout.h"
 #include "background/SourceOrder.h"
 #include "effects/RandomGenerator.h"
+#include "raster/BlendKernel.h"
 #include "saver/SaverSession.h"
 #include "water/WaterField.h"
 
@@ -32,33 +35,33 @@ void SaverSession::Start() {
     const bool preview = IsPreview();
     // A full-screen start in folder mode moves on, one picture for each monitor that shows water;
     // the preview shows the folder's current picture and moves nothing on.
-    FolderRequest folderRequest;
-    folderRequest.moveOn = !preview;
+    BackgroundRequest backgroundRequest;
+    backgroundRequest.moveOn = !preview;
     // A large picture is decoded no larger than the run can use of it: the preview's window, or
     // any monitor the full-screen saver may come to cover.
     pictureBound = preview ? PictureBound{FieldWidthFor(client.right - client.left),
                                           client.bottom - client.top}
                            : LargestMonitorBound();
-    folderRequest.bound = pictureBound;
+    backgroundRequest.bound = pictureBound;
     RectList monitorParts;
     if (!preview && settings.mainMonitorOnly != 1 &&
         MonitorPartsOfWindow(window, FieldWidthFor(client.right - client.left),
                              client.bottom - client.top, monitorParts)) {
-        folderRequest.wanted = monitorParts.Size();
+        backgroundRequest.wanted = monitorParts.Size();
     }
     // The stand-in, taken now: the snapshot sees the desktop only before the window shows, so it
     // is the decode's snapshot too; without one (another desktop, or one colour) the built-in
     // picture, and the decode takes no snapshot.
     const bool ownDesktop = OnUsersOwnDesktop();
-    folderRequest.snapshotTaken =
+    backgroundRequest.snapshotTaken =
         ownDesktop && CaptureDesktop(startPicture) && !IsSingleColour(startPicture);
-    startPictureIsSnapshot = folderRequest.snapshotTaken;
+    startPictureIsSnapshot = backgroundRequest.snapshotTaken;
     if (!startPictureIsSnapshot && !LoadBuiltInPicture(startPicture)) {
         ReleaseStartPictures();
         return;
     }
     // Should the decode come to the built-in picture, the stand-in is it, already fitted.
-    folderRequest.builtInTaken = !startPictureIsSnapshot;
+    backgroundRequest.builtInTaken = !startPictureIsSnapshot;
     startPictureCount = 1;
     if (!SetUpField()) {
         ReleaseStartPictures();
@@ -78,7 +81,7 @@ void SaverSession::Start() {
     // The sources are worked out once this thread's own set-up is done; without a thread the
     // stand-in stays, as for sources that all fail. The water waits a little for the picture,
     // with the window's messages flowing meanwhile.
-    if (!pictureDecode.Start(settings, folderRequest.snapshotTaken, folderRequest)) {
+    if (!pictureDecode.Start(settings, backgroundRequest.snapshotTaken, backgroundRequest)) {
         KeepStartPictures();
     } else {
         pictureWaitStart = GetTickCount();
@@ -161,29 +164,34 @@ bool SaverSession::FieldArea(PixelRect& area) const {
 
 bool SaverSession::FitStartPictures(const PixelRect& area, bool mainOnly, Surface& background,
                                     Surface& output) {
+    Surface* pictures[kMostFolderPictures] = {&startPicture};
+    for (std::int32_t i = 1; i < startPictureCount; ++i) {
+        pictures[i] = &moreStartPictures[i - 1];
+    }
+    return FitPictures(pictures, startPictureCount > 1 ? startPictureCount : 1,
+                       startPictureIsSnapshot, area, mainOnly, background, output);
+}
+
+bool SaverSession::FitPictures(Surface* const* pictures, std::int32_t count, bool isSnapshot,
+                               const PixelRect& area, bool mainOnly, Surface& background,
+                               Surface& output) {
     // The snapshot already holds every monitor in place (the main one's part of it is its own
     // desktop); a picture goes to each monitor the full-screen window spans (in folder mode, each
     // its own), and fills the field whole when it meets one monitor only.
     Surface mainPart;
-    Surface& source =
-        mainOnly && startPictureIsSnapshot && CopyPicturePart(startPicture, area, mainPart)
-            ? mainPart
-            : startPicture;
+    Surface& source = mainOnly && isSnapshot && CopyPicturePart(*pictures[0], area, mainPart)
+                          ? mainPart
+                          : *pictures[0];
     // Fitted at full detail's frame size, so that either detail shows the same pixels; half
     // detail's frame (an even size) takes the rest as the last column and row repeated.
     const FieldSize fit = FieldSizeFor(area.right - area.left, area.bottom - area.top, false);
     RectList monitorParts;
     const bool perMonitor =
-        !mainOnly && !startPictureIsSnapshot && !IsPreview() &&
+        !mainOnly && !isSnapshot && !IsPreview() &&
         MonitorPartsOfWindow(window, fit.frameWidth, fit.frameHeight, monitorParts) &&
         monitorParts.Size() > 1;
-    const Surface* pictures[kMostFolderPictures] = {&startPicture};
-    for (std::int32_t i = 1; i < startPictureCount; ++i) {
-        pictures[i] = &moreStartPictures[i - 1];
-    }
-    const std::int32_t pictureCount = startPictureCount > 1 ? startPictureCount : 1;
     const bool fitted =
-        perMonitor ? FitPicturesToParts(pictures, pictureCount, background, output, fit.frameWidth,
+        perMonitor ? FitPicturesToParts(pictures, count, background, output, fit.frameWidth,
                                         fit.frameHeight, monitorParts)
                    : FitBackground(source, background, output, fit.frameWidth, fit.frameHeight);
     return fitted && ExtendPicture(background, frameWidth, frameHeight) &&
@@ -233,6 +241,10 @@ void SaverSession::TakeDecodedPictures() {
         settings.SetLastFolderPicture(pictures.lastFolderPicture)) {
         settings.SaveLastFolderPicture();
     }
+    // Pictures from the folder change in turn where the seconds are set, from now on.
+    changesPictures =
+        obtained && pictures.fromFolder && !IsPreview() && settings.pictureSeconds != 0;
+    pictureShownAt = GetTickCount();
     // Nothing came, or the stand-in the start took (the snapshot or the built-in picture) is
     // the picture: it stays, already fitted.
     if (obtained && pictures.count > 0) {
@@ -266,8 +278,126 @@ void SaverSession::TakeDecodedPictures() {
     KeepStartPictures();
 }
 
+void SaverSession::ChangePictures() {
+    if (!changesPictures || !fieldReady) {
+        return;
+    }
+    const std::uint32_t now = GetTickCount();
+    if (pictureFade.Active()) {
+        StepFade(now);
+    } else if (nextPictureDecode.Pending()) {
+        TakeNextPictures(now);
+    } else if (now - pictureShownAt >= settings.pictureSeconds * 1000u) {
+        StartNextPictures(now);
+    }
+}
+
+void SaverSession::StartNextPictures(std::uint32_t now) {
+    // As a start asks the folder: one picture for each monitor that shows water, the run's bound,
+    // moving on from the one shown last; the folder alone, for the pictures shown stay otherwise.
+    RECT client{};
+    GetClientRect(window, &client);
+    BackgroundRequest request;
+    request.moveOn = true;
+    request.folderAlone = true;
+    request.bound = pictureBound;
+    RectList monitorParts;
+    if (settings.mainMonitorOnly != 1 &&
+        MonitorPartsOfWindow(window, FieldWidthFor(client.right - client.left),
+                             client.bottom - client.top, monitorParts)) {
+        request.wanted = monitorParts.Size();
+    }
+    // Without a thread the pictures stay for another while.
+    if (!nextPictureDecode.Start(settings, false, request)) {
+        pictureShownAt = now;
+    }
+}
+
+void SaverSession::TakeNextPictures(std::uint32_t now) {
+    BackgroundPictures pictures;
+    const bool obtained = nextPictureDecode.TakeFinished(pictures);
+    if (nextPictureDecode.Pending()) {
+        return;
+    }
+    // Whatever came of it, the next change comes a whole while later.
+    pictureShownAt = now;
+    SaverSettings next = settings;
+    if (!obtained || pictures.count == 0 ||
+        !next.SetLastFolderPicture(pictures.lastFolderPicture) ||
+        (std::memcmp(next.lastFolderPicture, settings.lastFolderPicture,
+                     sizeof(settings.lastFolderPicture)) == 0 &&
+         std::wcscmp(next.wideLastFolderPicture, settings.wideLastFolderPicture) == 0)) {
+        return;
+    }
+    Surface* arriving[kMostFolderPictures] = {};
+    for (std::int32_t i = 0; i < pictures.count; ++i) {
+        arriving[i] = &pictures.pictures[i];
+    }
+    // Everything the fade needs is made before anything shown changes: short of memory, the
+    // pictures shown stay.
+    PixelRect area;
+    const bool mainOnly = FieldArea(area);
+    Surface output;
+    PictureFade fade;
+    if (!FitPictures(arriving, pictures.count, false, area, mainOnly, fade.to, output)) {
+        return;
+    }
+    output.Release();
+    if (!fade.from.Create(backgroundSurface.width, backgroundSurface.height) ||
+        (halfFrame.Ready() &&
+         (!HalvePicture(fade.to, fade.halfTo) ||
+          !fade.halfFrom.Create(halfFrame.background.width, halfFrame.background.height)))) {
+        return;
+    }
+    // The pass reads the background the fade blends into; the one it read is the fade's first.
+    backgroundSurface.CopyTo(fade.from, 0, 0, 0, 0, kOwnValue, kOwnValue);
+    if (halfFrame.Ready()) {
+        halfFrame.background.CopyTo(fade.halfFrom, 0, 0, 0, 0, kOwnValue, kOwnValue);
+    }
+    pictureFade.Release();
+    pictureFade.from.TakeOver(fade.from);
+    pictureFade.to.TakeOver(fade.to);
+    pictureFade.halfFrom.TakeOver(fade.halfFrom);
+    pictureFade.halfTo.TakeOver(fade.halfTo);
+    pictureFade.startedAt = now;
+
+    // They are the run's pictures now: for a display change, and the folder's memory.
+    settings = next;
+    settings.SaveLastFolderPicture();
+    ReleaseStartPictures();
+    for (std::int32_t i = 0; i < pictures.count; ++i) {
+        (i == 0 ? startPicture : moreStartPictures[i - 1]).TakeOver(pictures.pictures[i]);
+    }
+    startPictureCount = pictures.count;
+    startPictureIsSnapshot = false;
+    KeepStartPictures();
+    StepFade(now);
+}
+
+void SaverSession::StepFade(std::uint32_t now) {
+    const std::int32_t weight = PictureFadeWeight(now - pictureFade.startedAt);
+    const BlendKernel& kernel = DispatchedBlendKernel();
+    BlendPictures(kernel, pictureFade.from, pictureFade.to, weight, backgroundSurface);
+    if (halfFrame.Ready()) {
+        BlendPictures(kernel, pictureFade.halfFrom, pictureFade.halfTo, weight,
+                      halfFrame.background);
+        // Calm cells show the full-size picture beneath them, which changed even where their own
+        // pixel did not: every cell is drawn.
+        halfFrame.Forget();
+    }
+    if (xrgbBackground.pixels != nullptr) {
+        xrgbBackground.ExpandFrom(backgroundSurface);
+    }
+    if (weight == kWholeBlend) {
+        pictureFade.Release();
+        pictureShownAt = now;
+    }
+}
+
 void SaverSession::ReleaseField() {
     fieldReady = false;
+    // A fade goes between backgrounds of this field's size.
+    pictureFade.Release();
     presenter.Release();
     xrgbBackground.Release();
     halfFrame.Release();
@@ -317,6 +447,7 @@ void SaverSession::Stop() {
     StopTimers();
     // Never waited for: a decode still running finishes alone, or ends with the process.
     pictureDecode.Stop();
+    nextPictureDecode.Stop();
     displayPowerNotice.Unregister();
     workers.Stop();
     ReleaseField();
@@ -387,6 +518,7 @@ void SaverSession::FrameTick() {
     if (pictureDecode.Pending()) {
         TakeDecodedPictures();
     }
+    ChangePictures();
     PlaySoundCues(&PlayProgramSound);
     if (fieldWidth <= 0 || fieldHeight <= 0) {
         return;

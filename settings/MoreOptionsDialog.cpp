@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <iterator>
 
 #include "resources/ResourceIds.h"
 
@@ -23,6 +24,48 @@ constexpr OptionButtons kOptionButtons[] = {
     {&SaverSettings::halfDetail, IDC_FULL_DETAIL, IDC_HALF_DETAIL},
     {&SaverSettings::lightOnWater, 0, IDC_LIGHT_ON_WATER},
 };
+
+// The list of "Picture Seconds", an entry for each of kPictureSecondsChoices in its order.
+constexpr const char* kPictureSecondsNames[] = {
+    "Never",           "Every 10 seconds", "Every 30 seconds", "Every minute",
+    "Every 2 minutes", "Every 5 minutes",  "Every 10 minutes", "Every 30 minutes",
+};
+static_assert(std::size(kPictureSecondsNames) == std::size(kPictureSecondsChoices),
+              "a name for each choice");
+
+// The list's entry of a number (a loaded record holds a choice; any other shows as Never).
+WPARAM PictureSecondsEntry(std::uint32_t seconds) {
+    for (std::size_t i = 0; i < std::size(kPictureSecondsChoices); ++i) {
+        if (kPictureSecondsChoices[i] == seconds) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// The list matters only where the folder is shown: elsewhere it is greyed, its choice kept.
+void EnablePictureSeconds(HWND dialog, bool folder) {
+    EnableWindow(GetDlgItem(dialog, IDC_PICTURE_SECONDS_LABEL), folder);
+    EnableWindow(GetDlgItem(dialog, IDC_PICTURE_SECONDS), folder);
+}
+
+void ShowPictureSeconds(HWND dialog, const SaverSettings& record) {
+    for (const char* name : kPictureSecondsNames) {
+        SendDlgItemMessageA(dialog, IDC_PICTURE_SECONDS, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(name));
+    }
+    SendDlgItemMessageA(dialog, IDC_PICTURE_SECONDS, CB_SETCURSEL,
+                        PictureSecondsEntry(record.pictureSeconds), 0);
+    EnablePictureSeconds(dialog, record.pictureFolder != 0);
+}
+
+void ReadPictureSeconds(HWND dialog, SaverSettings& record) {
+    const LRESULT entry = SendDlgItemMessageA(dialog, IDC_PICTURE_SECONDS, CB_GETCURSEL, 0, 0);
+    record.pictureSeconds =
+        entry >= 0 && static_cast<std::size_t>(entry) < std::size(kPictureSecondsChoices)
+            ? kPictureSecondsChoices[entry]
+            : 0;
+}
 
 bool IsChecked(HWND dialog, int id) {
     return SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -72,10 +115,16 @@ INT_PTR CALLBACK MoreOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             SetWindowLongPtrA(dialog, DWLP_USER, lParam);
             ShowOptions(dialog, *reinterpret_cast<const SaverSettings*>(lParam));
             ShowLightStrength(dialog, *reinterpret_cast<const SaverSettings*>(lParam));
+            ShowPictureSeconds(dialog, *reinterpret_cast<const SaverSettings*>(lParam));
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDC_LIGHT_ON_WATER && HIWORD(wParam) == BN_CLICKED) {
                 EnableLightStrength(dialog);
+                return TRUE;
+            }
+            if ((LOWORD(wParam) == IDC_THIS_PICTURE || LOWORD(wParam) == IDC_PICTURE_FOLDER) &&
+                HIWORD(wParam) == BN_CLICKED) {
+                EnablePictureSeconds(dialog, IsChecked(dialog, IDC_PICTURE_FOLDER));
                 return TRUE;
             }
             if (LOWORD(wParam) == IDOK) {
@@ -83,6 +132,7 @@ INT_PTR CALLBACK MoreOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                     *reinterpret_cast<SaverSettings*>(GetWindowLongPtrA(dialog, DWLP_USER));
                 ReadOptions(dialog, record);
                 ReadLightStrength(dialog, record);
+                ReadPictureSeconds(dialog, record);
                 EndDialog(dialog, IDOK);
                 return TRUE;
             }

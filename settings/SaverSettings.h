@@ -24,6 +24,10 @@ constexpr std::int32_t kLargestDropSize = 32;
 constexpr std::uint32_t kFaintestLightStrength = 1;
 constexpr std::uint32_t kBrightestLightStrength = 5;
 
+// The choices of "Picture Seconds", as More Options lists them: never, 10 s, 30 s, 1, 2, 5, 10
+// and 30 minutes.
+constexpr std::uint32_t kPictureSecondsChoices[] = {0, 10, 30, 60, 120, 300, 600, 1800};
+
 // A plain value record. Its owner loads it from the store straight away, so the values below hold
 // only until that load: they are not the defaults. The defaults a load gives where a value is
 // missing are in the store's table (kNumericValues in settings/SettingsStore.cpp), the one place
@@ -42,6 +46,10 @@ struct SaverSettings {
     // has always meant. pictureFolder: with Your Own Picture chosen, 0 shows that picture, 1 every
     // picture of its folder in turn, one more each start.
     std::uint32_t pictureFolder = 0;
+    // In folder mode, how often the full-screen saver changes to the folder's next picture,
+    // in seconds ("Picture Seconds"); 0 never, one picture a start. It loads as one of
+    // kPictureSecondsChoices.
+    std::uint32_t pictureSeconds = 0;
     // 0: one sheet of water over every monitor; 1: the main monitor only, the others dark.
     std::uint32_t mainMonitorOnly = 0;
     // 1: sunlight on the water: caustics and glints brighten the picture it shows.

@@ -45,6 +45,8 @@ struct NumericValue {
     bool isOption;
     std::uint32_t lowest;
     std::uint32_t highest;
+    // An option of listed choices: what a stored number loads as, in place of the range.
+    std::uint32_t (*choice)(std::uint32_t stored) = nullptr;
 };
 
 constexpr NumericValue Value(const char* name, NumericField field, std::uint32_t defaultValue) {
@@ -54,6 +56,11 @@ constexpr NumericValue Value(const char* name, NumericField field, std::uint32_t
 constexpr NumericValue Option(const char* name, NumericField field, std::uint32_t defaultValue,
                               std::uint32_t lowest = 0, std::uint32_t highest = 1) {
     return {name, field, defaultValue, true, lowest, highest};
+}
+
+constexpr NumericValue Choice(const char* name, NumericField field, std::uint32_t defaultValue,
+                              std::uint32_t (*choice)(std::uint32_t stored)) {
+    return {name, field, defaultValue, true, 0, 0, choice};
 }
 
 // The numeric values in store order. These defaults are the ones a load gives, and this is the
@@ -73,6 +80,7 @@ constexpr NumericValue kNumericValues[] = {
     Option("Light Strength", &SaverSettings::lightStrength, 3, kFaintestLightStrength,
            kBrightestLightStrength),
     Option("Half Detail", &SaverSettings::halfDetail, 0),
+    Choice("Picture Seconds", &SaverSettings::pictureSeconds, 0, &PictureSecondsChoice),
 };
 
 constexpr char kPictureFileValue[] = "BG File Name";
@@ -189,8 +197,11 @@ void SaverSettings::Load() {
                                                               bytes, &size) == ERROR_SUCCESS;
         std::uint32_t loaded =
             StoredNumber({found, bytes, size}, value.field.Get(*this), value.defaultValue);
-        // A hand-edited option beyond its values loads as its default.
-        if (value.isOption && (loaded < value.lowest || loaded > value.highest)) {
+        // A hand-edited option beyond its values loads as its default; an option of listed
+        // choices as its row's function makes of it.
+        if (value.choice != nullptr) {
+            loaded = value.choice(loaded);
+        } else if (value.isOption && (loaded < value.lowest || loaded > value.highest)) {
             loaded = value.defaultValue;
         }
         value.field.Set(*this, loaded);

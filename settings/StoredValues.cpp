@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 std::uint32_t StoredNumber(const StoredValue& value, std::uint32_t current,
                            std::uint32_t defaultValue) {
@@ -21,6 +22,15 @@ std::uint32_t StoredNumber(const StoredValue& value, std::uint32_t current,
 
 std::int32_t BoundedDropSize(std::int32_t stored) {
     return std::clamp<std::int32_t>(stored, 0, kLargestDropSize);
+}
+
+std::uint32_t PictureSecondsChoice(std::uint32_t stored) {
+    for (const std::uint32_t choice : kPictureSecondsChoices) {
+        if (stored <= choice) {
+            return choice;
+        }
+    }
+    return kPictureSecondsChoices[std::size(kPictureSecondsChoices) - 1];
 }
 
 void StoredPictureFile(const StoredValue& value, char (&field)[kPictureFileBytes]) {

@@ -24,6 +24,11 @@ std::uint32_t StoredNumber(const StoredValue& value, std::uint32_t current,
 // dropSize as loaded, bounded to 0 ... kLargestDropSize.
 std::int32_t BoundedDropSize(std::int32_t stored);
 
+// "Picture Seconds" as loaded: a choice as it is; any other number the next longer choice,
+// and beyond the longest the longest, so that the picture never changes more often than the
+// stored number says.
+std::uint32_t PictureSecondsChoice(std::uint32_t stored);
+
 // "BG File Name" as the ANSI query returned it: the text up to its first zero, at most
 // kPictureFileBytes - 1 bytes, zero-filled; empty when none was found.
 void StoredPictureFile(const StoredValue& value, char (&field)[kPictureFileBytes]);

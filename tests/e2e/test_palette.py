@@ -21,9 +21,11 @@ AREA = 64
 # The most a channel of an area's mean may differ from the picture's, with noise and without.
 MOST_MEAN_ERROR = 24
 MOST_GREY_ERROR = 4
-# The presenter's palette cases, and a picture file's pattern decoded exactly (on a palette
-# display too, where the picture loader alone would keep only the palette's colours).
-UNIT_TESTS = 'PaletteFrame.*:ScreenSaverProcTest.*Palette*:PictureFile.BmpLoadsUprightAtItsOwnSize'
+# The presenter's palette cases, a picture file's pattern decoded exactly (on a palette
+# display too, where the picture loader alone would keep only the palette's colours), and the
+# folder's pictures fading in under the water, frame by frame through the palette.
+UNIT_TESTS = ('PaletteFrame.*:ScreenSaverProcTest.*Palette*'
+              ':PictureFile.BmpLoadsUprightAtItsOwnSize:ScreenSaverProcTest.InFolderMode*')
 
 
 def noisy_word(colour, noise, seed):
@@ -138,6 +140,7 @@ class PaletteDisplayTests(SaverTestCase):
         self.assertIn('[       OK ] PaletteFrame.APaletteDisplayShowsTheFrameDitheredThroughThe'
                       'Palette', output)
         self.assertIn('[       OK ] PictureFile.BmpLoadsUprightAtItsOwnSize', output)
+        self.assertIn('[       OK ] ScreenSaverProcTest.InFolderModeTheNextPictureFadesIn', output)
 
 
 if __name__ == '__main__':

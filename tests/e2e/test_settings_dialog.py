@@ -24,6 +24,7 @@ PICTURE_FOLDER = 1102
 MAIN_MONITOR_ONLY = 1104
 LIGHT_ON_WATER = 1105
 HALF_DETAIL = 1107
+PICTURE_SECONDS = 1110
 
 DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
 BANNER_SIZE = (385, 80)
@@ -232,6 +233,17 @@ class SettingsDialog(SaverTestCase):
                                    check=True, timeout=harness.TOOL_TIMEOUT)
                 self.assertTrue(control(HALF_DETAIL, MORE_TITLE)['text'].startswith(
                     'Half detail'))
+                # How often the folder's pictures change: greyed until the folder is chosen,
+                # then the keyboard's arrows go down its list from Never.
+                seconds = control(PICTURE_SECONDS, MORE_TITLE)
+                self.assertEqual((seconds['text'], seconds['enabled']), ('Never', False))
+                click(PICTURE_FOLDER, MORE_TITLE)
+                self.assertTrue(wait_until(
+                    lambda: control(PICTURE_SECONDS, MORE_TITLE)['enabled'], 3))
+                xdotool('key', 'Tab', 'Down', 'Down', 'Down', 'Down')
+                self.assertTrue(wait_until(
+                    lambda: control(PICTURE_SECONDS, MORE_TITLE)['text'] == 'Every 2 minutes',
+                    3), control(PICTURE_SECONDS, MORE_TITLE))
                 for option in (PICTURE_FOLDER, MAIN_MONITOR_ONLY, HALF_DETAIL, LIGHT_ON_WATER):
                     click(option, MORE_TITLE)
                     self.assertTrue(wait_until(
@@ -251,7 +263,7 @@ class SettingsDialog(SaverTestCase):
                 else:
                     self.assertEqual(stored(), dict(DEFAULTS, **{
                         'Picture Folder': 1, 'Main Monitor Only': 1, 'Light On Water': 1,
-                        'Half Detail': 1}))
+                        'Half Detail': 1, 'Picture Seconds': 120}))
                 remove_store()
 
     def test_more_options_grows_with_the_dpi_as_the_settings_dialog_does(self):

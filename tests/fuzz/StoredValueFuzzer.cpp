@@ -1,6 +1,7 @@
 // libFuzzer target of the settings' stored values as the registry returns them: the first byte
 // picks the field and whether the query found a value of a text type, the rest are its bytes.
-// Every field comes out within its bounds, the picture paths terminated.
+// Every field comes out within its bounds ("Picture Seconds" one of its choices), the picture
+// paths terminated.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,15 @@ void CheckNumber(const StoredValue& value) {
     std::memcpy(&signedNumber, &number, sizeof signedNumber);
     const std::int32_t dropSize = BoundedDropSize(signedNumber);
     if (dropSize < 0 || dropSize > kLargestDropSize) {
+        std::abort();
+    }
+    // "Picture Seconds" comes out one of the list's choices.
+    const std::uint32_t seconds = PictureSecondsChoice(number);
+    bool listed = false;
+    for (const std::uint32_t choice : kPictureSecondsChoices) {
+        listed = listed || seconds == choice;
+    }
+    if (!listed) {
         std::abort();
     }
 }

@@ -108,4 +108,17 @@ TEST(SaverSessionDestruction, FreesSurfacesAndListsStillHeld) {
     EXPECT_EQ(session.walkerFromX.Size(), 100);
 }
 
+// A picture that arrives during a run fades in over kPictureFadeMs: its weight grows with the
+// time from 0, never goes back, and is whole from then on (a tick that came late ends the fade).
+TEST(PictureFadeWeight, GrowsFromNothingToTheWholePictureOverTheFade) {
+    const std::uint32_t cases[][2] = {{0, 0},     {3, 0},      {4, 1},      {500, 128},
+                                      {999, 255}, {1000, 256}, {5000, 256}, {0xFFFFFFFFu, 256}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PictureFadeWeight(c[0]), static_cast<std::int32_t>(c[1])) << c[0];
+    }
+    for (std::uint32_t ms = 1; ms <= kPictureFadeMs; ++ms) {
+        ASSERT_GE(PictureFadeWeight(ms), PictureFadeWeight(ms - 1)) << ms;
+    }
+}
+
 }  // namespace

@@ -54,6 +54,20 @@ TEST(StoredNumberTest, DropSizeIsBounded) {
     EXPECT_EQ(BoundedDropSize(std::numeric_limits<std::int32_t>::max()), kLargestDropSize);
 }
 
+TEST(PictureSecondsChoiceTest, AChoiceLoadsAsItIsAnyOtherNumberAsTheNextLongerOne) {
+    const std::uint32_t cases[][2] = {
+        {0, 0},     {1, 10},     {10, 10},     {11, 30},     {30, 30},      {31, 60},
+        {60, 60},   {61, 120},   {120, 120},   {121, 300},   {300, 300},    {599, 600},
+        {600, 600}, {601, 1800}, {1800, 1800}, {1801, 1800}, {86400, 1800}, {0xFFFFFFFFu, 1800},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PictureSecondsChoice(c[0]), c[1]) << c[0];
+    }
+    for (const std::uint32_t choice : kPictureSecondsChoices) {
+        EXPECT_EQ(PictureSecondsChoice(choice), choice);
+    }
+}
+
 std::vector<std::uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }

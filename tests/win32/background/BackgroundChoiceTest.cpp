@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "background/BackgroundDecode.h"
 #include "background/BackgroundSources.h"
 #include "background/FolderPictures.h"
 #include "background/SourceOrder.h"
@@ -222,7 +223,7 @@ TEST_F(BackgroundChoice, AStandInTheStartHoldsAnswersItsTurnWithNoPicture) {
         {"nothing, no path", Choice(false, false, ""), Held::kNothing, {BuiltInWords()}},
     };
     for (const auto& c : cases) {
-        FolderRequest request;
+        BackgroundRequest request;
         request.snapshotTaken = c.held == Held::kSnapshot;
         request.builtInTaken = c.held == Held::kBuiltIn;
         BackgroundPictures pictures;
@@ -265,7 +266,7 @@ struct FolderStart {
 
 FolderStart StartOver(SaverSettings& settings, std::int32_t monitors, bool moveOn) {
     BackgroundPictures pictures;
-    FolderRequest request;
+    BackgroundRequest request;
     request.wanted = monitors;
     request.moveOn = moveOn;
     const ProcessResources before = CountProcessResources();
@@ -384,7 +385,7 @@ TEST_F(BackgroundChoice, AFolderSearchIsBoundedAndMovesTheMemoryPastWhatItSkippe
     const std::wstring memory = StoredFolderMemory();
     const std::string lastTried = plainName(kMostSkippedFolderPictures - 1);
     EXPECT_LE(memory, std::wstring(lastTried.begin(), lastTried.end()));
-    EXPECT_GE(memory, L"p015.bmp");
+    EXPECT_GE(memory, L"p000.bmp");
 
     // The next start goes on from there and reaches the picture.
     ASSERT_TRUE(settings.SetLastFolderPicture(memory.c_str()));
@@ -392,6 +393,57 @@ TEST_F(BackgroundChoice, AFolderSearchIsBoundedAndMovesTheMemoryPastWhatItSkippe
     EXPECT_TRUE(next.fromFolder);
     EXPECT_EQ(next.shown, (std::vector<std::vector<std::uint16_t>>{FileWords(good)}));
     EXPECT_EQ(next.last, L"q.bmp");
+    RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+}
+
+// An enhanced metafile of that many lines (two records each) across a 640 x 480 frame: seconds
+// of playing for the decoders.
+void WriteSlowMetafile(const std::string& path, int lines) {
+    const RECT frame{0, 0, MulDiv(640, 2540, 96), MulDiv(480, 2540, 96)};
+    HDC metafile = CreateEnhMetaFileA(nullptr, path.c_str(), &frame, nullptr);
+    ASSERT_NE(metafile, nullptr) << path;
+    for (int line = 0; line < lines; ++line) {
+        MoveToEx(metafile, line % 631, 0, nullptr);
+        LineTo(metafile, 630 - line % 631, 479);
+    }
+    DeleteEnhMetaFile(CloseEnhMetaFile(metafile));
+}
+
+// The file a start is decoding is the folder's memory already: were its decode never to end (a
+// hung codec, a share that stopped answering) or the saver ended during it, the next start moves
+// past it. Held up here by a metafile of half a million records under a picture's name (the
+// decoders go by the content), which plays for seconds where the check takes a millisecond.
+TEST_F(BackgroundChoice, AFolderPictureIsTheMemoryWhileItIsDecoded) {
+    RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+    const std::string a = Write("a.bmp", FolderPictureBytes(1));
+    WriteSlowMetafile(scratch_.Path() + "b.bmp", 1 << 18);
+    const std::string c = Write("c.bmp", FolderPictureBytes(3));
+    SaverSettings settings = FolderChoice(a);
+    ASSERT_TRUE(settings.SetLastFolderPicture(L"a.bmp"));
+    BackgroundRequest request;
+    request.moveOn = true;
+    BackgroundDecode decode;
+    ASSERT_TRUE(decode.Start(settings, false, request));
+    const DWORD deadline = GetTickCount() + 30000;
+    while (StoredFolderMemory() != L"b.bmp" && GetTickCount() < deadline) {
+        Sleep(1);
+    }
+    BackgroundPictures pictures;
+    EXPECT_FALSE(decode.TakeFinished(pictures)) << "the decode was over already";
+    EXPECT_TRUE(decode.Pending());
+    EXPECT_EQ(StoredFolderMemory(), L"b.bmp");
+    decode.Stop();
+
+    // The next start goes on after it.
+    ASSERT_TRUE(settings.SetLastFolderPicture(StoredFolderMemory().c_str()));
+    const FolderStart next = StartOver(settings, 1, true);
+    EXPECT_EQ(next.shown, (std::vector<std::vector<std::uint16_t>>{FileWords(c)}));
+    EXPECT_EQ(next.last, L"c.bmp");
+    // The decode let go of finishes alone.
+    while (BackgroundDecode::AnyRunning() && GetTickCount() < deadline + 30000) {
+        Sleep(10);
+    }
+    EXPECT_FALSE(BackgroundDecode::AnyRunning());
     RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
 }
 

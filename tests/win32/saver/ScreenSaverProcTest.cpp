@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
 #include "background/BackgroundSources.h"
 #include "background/FitBackground.h"
+#include "background/MonitorLayout.h"
 #include "background/SourceOrder.h"
 #include "effects/RandomGenerator.h"
+#include "raster/BlendKernel.h"
 #include "raster/ConversionKernel.h"
 #include "saver/SaverSession.h"
 #include "saver/ScreenSaverProc.h"
@@ -87,10 +90,10 @@ void AwaitFirstPicture(HWND window) {
 // A visible popup whose client area is exactly the rectangle, in screen coordinates; a saver
 // window once its picture is in, unless starting (its start just returned).
 HWND MakeWindow(const char* className, const RECT& client, bool starting = false) {
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, className, "test", WS_POPUP | WS_VISIBLE,
-                                  client.left, client.top, client.right - client.left,
-                                  client.bottom - client.top, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+    HWND window =
+        CreateWindowExA(WS_EX_TOOLWINDOW, className, "test", WS_POPUP | WS_VISIBLE, client.left,
+                        client.top, client.right - client.left, client.bottom - client.top, nullptr,
+                        nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!starting) {
         AwaitFirstPicture(window);
     }
@@ -1044,6 +1047,229 @@ TEST_F(ScreenSaverProcTest, ThePaletteMessagesRealiseThePaletteOfAPaletteDisplay
     SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
     EXPECT_EQ(session->presenter.HasSection(), !paletteDisplay);
     DestroyWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+std::string StoredText(const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return {};
+    }
+    char text[kPictureFileBytes] = {};
+    DWORD size = sizeof(text) - 1;
+    const LONG status =
+        RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? text : "";
+}
+
+// The weight at which the background is the blend of from and to, or -1 where no weight gives
+// it. A weight is tried on the whole surface only where it gives the first row's pixels.
+std::int32_t BlendWeightOf(const Surface& background, const Surface& from, const Surface& to) {
+    Surface blended;
+    if (!blended.Create(background.width, background.height)) {
+        return -1;
+    }
+    for (std::int32_t weight = 0; weight <= kWholeBlend; ++weight) {
+        bool firstRow = true;
+        for (std::int32_t column = 0; column < background.width && firstRow; ++column) {
+            firstRow = BlendRgb565(from.Row(0)[column], to.Row(0)[column], weight) ==
+                       background.Row(0)[column];
+        }
+        if (firstRow && BlendPictures(ReferenceBlendKernel(), from, to, weight, blended) &&
+            Raster(blended) == Raster(background)) {
+            return weight;
+        }
+    }
+    return -1;
+}
+
+// Makes the session's next change of pictures due and runs its frame ticks (a drop before each)
+// until its fade has ended, or for half a second when none begins (30 s at most for the decode):
+// each frame of the fade must read a blend of the background before and the new one, at a weight
+// that never goes back. duringFade, when given, runs after the fade's first frame. The frames of
+// the fade.
+std::int32_t ChangeThePictures(SaverSession& session, DWORD seconds,
+                               const std::function<void()>& duringFade = {}) {
+    Surface shown;
+    if (!shown.Create(session.backgroundSurface.width, session.backgroundSurface.height)) {
+        ADD_FAILURE() << "no memory";
+        return 0;
+    }
+    session.backgroundSurface.CopyTo(shown, 0, 0, 0, 0, kOwnValue, kOwnValue);
+    session.pictureShownAt -= seconds * 1000 + 1;
+    WaterField& water = TheWaterField();
+    std::int32_t lastWeight = 0;
+    std::int32_t blends = 0;
+    const DWORD deadline = GetTickCount() + (seconds != 0 ? 30000 : 500);
+    while (GetTickCount() < deadline) {
+        water.StampDrop(water.width / 2, water.height / 2, 6, 400);
+        session.OnTimer(session.frameTimerId);
+        if (session.pictureFade.Active()) {
+            const std::int32_t weight = BlendWeightOf(
+                session.backgroundSurface, session.pictureFade.from, session.pictureFade.to);
+            EXPECT_GE(weight, lastWeight) << "not a blend, or going back";
+            lastWeight = weight;
+            ++blends;
+            EXPECT_EQ(Raster(session.pictureFade.from), Raster(shown));
+            if (blends == 1 && duringFade) {
+                duringFade();
+            }
+        } else if (blends > 0) {
+            break;
+        }
+        Sleep(20);
+    }
+    EXPECT_FALSE(session.pictureFade.Active()) << "the fade never ended";
+    return blends;
+}
+
+// "Picture Seconds" in folder mode: when its time comes the folder's next picture that works is
+// decoded behind the water and fades in under it, the heights kept, at full and half detail;
+// with the seconds absent the picture stays.
+TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenItsTimeComes) {
+    // In name order: the chosen picture, a file that fails, the next one.
+    const std::string folder = scratch_.Path();
+    const std::string first = folder + "a.bmp";
+    WriteBytes(first, BmpBytes(40, 30, [](std::int32_t column, std::int32_t row) {
+                   return ExpandRgb565(PatternWord(column, row));
+               }));
+    WriteBytes(folder + "b-broken.bmp", "BM not a picture");
+    WriteBytes(folder + "c.bmp", BmpBytes(50, 20, [](std::int32_t column, std::int32_t row) {
+                   return ExpandRgb565(PatternWord(row * 3, column + 7));
+               }));
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        const char* what;
+        DWORD seconds;
+        DWORD half;
+        DWORD light;
+        bool displayChange;  // during the fade
+    } cases[] = {{"full detail", 10, 0, 0, false},
+                 {"half detail, light on the water", 30, 1, 1, false},
+                 {"a display change during the fade", 10, 0, 0, true},
+                 {"never", 0, 0, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+        StoreNumber("Snapshot", 0);
+        StoreNumber("Wallpaper", 0);
+        StoreNumber("Picture Folder", 1);
+        StoreNumber("Half Detail", c.half);
+        StoreNumber("Light On Water", c.light);
+        if (c.seconds != 0) {
+            StoreNumber("Picture Seconds", c.seconds);
+        }
+        StoreText("BG File Name", first);
+        HWND window = MakeAt(kProcClass, {0, 0, 300, screenHeight});
+        SaverSession* session = ActiveSession();
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(session->fieldReady);
+        EXPECT_EQ(StoredText("Last Folder Picture"), "a.bmp");
+        EXPECT_EQ(session->changesPictures, c.seconds != 0);
+        Surface shown;
+        ASSERT_TRUE(
+            shown.Create(session->backgroundSurface.width, session->backgroundSurface.height));
+        session->backgroundSurface.CopyTo(shown, 0, 0, 0, 0, kOwnValue, kOwnValue);
+        const std::int32_t fieldWidth = session->fieldWidth;
+
+        // A display change ends the fade: the water starts again over the new picture.
+        const std::int32_t blends = ChangeThePictures(*session, c.seconds, [&] {
+            if (c.displayChange) {
+                session->OnDisplayChange();
+            }
+        });
+        WaterField& water = TheWaterField();
+        EXPECT_EQ(session->fieldWidth, fieldWidth);
+        EXPECT_TRUE(session->fieldReady);
+        EXPECT_TRUE(std::any_of(water.current, water.current + water.width * water.height,
+                                [](std::int16_t height) { return height != 0; }));
+        if (c.seconds == 0) {
+            EXPECT_EQ(blends, 0);
+            EXPECT_FALSE(session->nextPictureDecode.Pending());
+            EXPECT_EQ(Raster(session->backgroundSurface), Raster(shown));
+            EXPECT_EQ(StoredText("Last Folder Picture"), "a.bmp");
+            DestroyWindow(window);
+            continue;
+        }
+        EXPECT_GE(blends, c.displayChange ? 1 : 2) << "no fade";
+        // The broken file is passed over; the memory names the picture shown.
+        EXPECT_EQ(StoredText("Last Folder Picture"), "c.bmp");
+        Surface next;
+        ASSERT_TRUE(LoadPictureFile(next, (folder + "c.bmp").c_str()));
+        Surface fitted;
+        Surface fittedOutput;
+        ASSERT_TRUE(
+            FitBackground(next, fitted, fittedOutput, session->frameWidth, session->frameHeight));
+        EXPECT_EQ(Raster(session->backgroundSurface), Raster(fitted));
+        if (c.half != 0) {
+            Surface half;
+            ASSERT_TRUE(HalvePicture(fitted, half));
+            EXPECT_EQ(Raster(session->halfFrame.background), Raster(half));
+        }
+        if (session->xrgbBackground.pixels != nullptr) {
+            EXPECT_TRUE(std::equal(session->xrgbBackground.pixels,
+                                   session->xrgbBackground.pixels + fitted.width * fitted.height,
+                                   Expanded(fitted).begin()));
+        }
+        // It is the run's picture now, for a display change.
+        EXPECT_EQ(session->startPicture.width, 50);
+        DestroyWindow(window);
+        ASSERT_EQ(ActiveSession(), nullptr);
+    }
+}
+
+// Over every monitor, each monitor fades to its own next picture, as a start gives them: on two
+// monitors a and b, then c and d; on one, a then b. With "Main Monitor Only" the main monitor
+// alone, a then b. Run again on two-monitor layouts by the e2e tests.
+TEST_F(ScreenSaverProcTest, InFolderModeEachMonitorFadesToItsOwnNextPicture) {
+    const std::string folder = scratch_.Path();
+    const char* const names[] = {"a.bmp", "b.bmp", "c.bmp", "d.bmp"};
+    for (std::int32_t i = 0; i < 4; ++i) {
+        WriteBytes(folder + names[i],
+                   BmpBytes(32 + 8 * i, 24, [i](std::int32_t column, std::int32_t row) {
+                       return ExpandRgb565(PatternWord(column + 11 * i, row));
+                   }));
+    }
+    for (const DWORD mainOnly : {0u, 1u}) {
+        SCOPED_TRACE(mainOnly != 0 ? "the main monitor only" : "every monitor");
+        RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+        StoreNumber("Snapshot", 0);
+        StoreNumber("Wallpaper", 0);
+        StoreNumber("Picture Folder", 1);
+        StoreNumber("Picture Seconds", 60);
+        StoreNumber("Main Monitor Only", mainOnly);
+        StoreText("BG File Name", folder + names[0]);
+        HWND window = MakeAt(kProcClass, VirtualScreen());
+        SaverSession* session = ActiveSession();
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(session->fieldReady);
+        RectList parts;
+        ASSERT_TRUE(MonitorPartsOfWindow(window, session->frameWidth, session->frameHeight, parts));
+        const std::int32_t monitors = mainOnly == 0 && parts.Size() > 1 ? 2 : 1;
+        EXPECT_EQ(StoredText("Last Folder Picture"), names[monitors - 1]);
+        EXPECT_GE(ChangeThePictures(*session, 60), 2) << "no fade";
+        EXPECT_EQ(StoredText("Last Folder Picture"), names[2 * monitors - 1]);
+
+        Surface next[2];
+        Surface* pictures[2] = {&next[0], &next[1]};
+        for (std::int32_t i = 0; i < monitors; ++i) {
+            ASSERT_TRUE(LoadPictureFile(next[i], (folder + names[monitors + i]).c_str()));
+        }
+        Surface fitted;
+        Surface fittedOutput;
+        ASSERT_TRUE(monitors > 1
+                        ? FitPicturesToParts(pictures, monitors, fitted, fittedOutput,
+                                             session->frameWidth, session->frameHeight, parts)
+                        : FitBackground(next[0], fitted, fittedOutput, session->frameWidth,
+                                        session->frameHeight));
+        EXPECT_EQ(Raster(session->backgroundSurface), Raster(fitted));
+        DestroyWindow(window);
+        ASSERT_EQ(ActiveSession(), nullptr);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -810,6 +811,95 @@ TEST_F(SettingsDialogTest, MoreOptionsShowsTheStoredOptionsAndOnlyTheSettingsOkS
     }
 }
 
+// "Change the picture": the list of kPictureSecondsChoices in the folder's group, greyed unless
+// the folder is chosen; OK stores the choice where it is not Never, as the other options.
+TEST_F(SettingsDialogTest, MoreOptionsListsHowOftenTheFolderChangesAndOkStoresTheChoice) {
+    const char* const names[] = {
+        "Never",           "Every 10 seconds", "Every 30 seconds", "Every minute",
+        "Every 2 minutes", "Every 5 minutes",  "Every 10 minutes", "Every 30 minutes"};
+    const struct {
+        Numbers stored;
+        LRESULT entry;
+        bool enabled;
+    } shownCases[] = {
+        {{}, 0, false},
+        {{{"Picture Folder", 1}, {"Picture Seconds", 120}}, 4, true},
+        // Loaded as the next longer choice; kept, greyed, while the folder is not chosen.
+        {{{"Picture Seconds", 45}}, 3, false},
+        {{{"Picture Folder", 1}, {"Picture Seconds", 99999}}, 7, true},
+    };
+    for (const auto& shown : shownCases) {
+        RemoveStore();
+        Prepare(shown.stored);
+        std::vector<std::string> listed;
+        LRESULT entry = -1;
+        bool enabled = false;
+        bool labelEnabled = false;
+        Run([&](HWND dialog) {
+            InMoreOptions(dialog, [&](HWND more) {
+                const LRESULT count =
+                    SendDlgItemMessageA(more, IDC_PICTURE_SECONDS, CB_GETCOUNT, 0, 0);
+                for (LRESULT i = 0; i < count; ++i) {
+                    char text[64] = {};
+                    SendDlgItemMessageA(more, IDC_PICTURE_SECONDS, CB_GETLBTEXT,
+                                        static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                    listed.emplace_back(text);
+                }
+                entry = SendDlgItemMessageA(more, IDC_PICTURE_SECONDS, CB_GETCURSEL, 0, 0);
+                enabled = Enabled(more, IDC_PICTURE_SECONDS);
+                labelEnabled = Enabled(more, IDC_PICTURE_SECONDS_LABEL);
+                Click(more, IDCANCEL);
+            });
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(listed, std::vector<std::string>(std::begin(names), std::end(names)));
+        EXPECT_EQ(entry, shown.entry);
+        EXPECT_EQ(enabled, shown.enabled);
+        EXPECT_EQ(labelEnabled, shown.enabled);
+    }
+
+    const struct {
+        const char* what;
+        Numbers stored;
+        WPARAM chosen;
+        Numbers saved;
+    } cases[] = {
+        {"the folder and every 10 seconds",
+         {},
+         1,
+         {{"Picture Folder", 1}, {"Picture Seconds", 10}}},
+        {"every 30 minutes",
+         {{"Picture Seconds", 60}},
+         7,
+         {{"Picture Folder", 1}, {"Picture Seconds", 1800}}},
+        {"back to never: the value goes",
+         {{"Picture Folder", 1}, {"Picture Seconds", 600}},
+         0,
+         {{"Picture Folder", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveStore();
+        Prepare(c.stored);
+        bool enabledByTheFolder = false;
+        bool greyedByThisPicture = false;
+        Run([&](HWND dialog) {
+            InMoreOptions(dialog, [&](HWND more) {
+                Click(more, IDC_THIS_PICTURE);
+                greyedByThisPicture = !Enabled(more, IDC_PICTURE_SECONDS);
+                Click(more, IDC_PICTURE_FOLDER);
+                enabledByTheFolder = Enabled(more, IDC_PICTURE_SECONDS);
+                SendDlgItemMessageA(more, IDC_PICTURE_SECONDS, CB_SETCURSEL, c.chosen, 0);
+                Click(more, IDOK);
+            });
+            Click(dialog, IDOK);
+        });
+        EXPECT_TRUE(greyedByThisPicture);
+        EXPECT_TRUE(enabledByTheFolder);
+        EXPECT_EQ(ReadStore().numbers, With(kSavedDefaults, c.saved));
+    }
+}
+
 // The light's strength: a slider of 1 to 5 beside the light's check box, showing the stored
 // strength (3 where none or another number is stored), usable only while the light is on;
 // the settings' OK stores it where it is not 3.
@@ -890,9 +980,9 @@ TEST_F(SettingsDialogTest, TheControlSkinnerPaintsMoreOptionsAsItPaintsTheSettin
     std::vector<std::pair<int, std::int32_t>> kinds;
     Run([&](HWND dialog) {
         InMoreOptions(dialog, [&](HWND more) {
-            for (int id :
-                 {IDC_THIS_PICTURE, IDC_PICTURE_FOLDER, IDC_EVERY_MONITOR, IDC_MAIN_MONITOR_ONLY,
-                  IDC_FULL_DETAIL, IDC_HALF_DETAIL, IDC_LIGHT_ON_WATER, IDOK, IDCANCEL}) {
+            for (int id : {IDC_THIS_PICTURE, IDC_PICTURE_FOLDER, IDC_PICTURE_SECONDS,
+                           IDC_EVERY_MONITOR, IDC_MAIN_MONITOR_ONLY, IDC_FULL_DETAIL,
+                           IDC_HALF_DETAIL, IDC_LIGHT_ON_WATER, IDOK, IDCANCEL}) {
                 const SkinnedControl* record = ControlSkinner::Find(GetDlgItem(more, id));
                 kinds.emplace_back(id, record != nullptr ? record->kind : kNotSkinned);
             }
@@ -904,6 +994,7 @@ TEST_F(SettingsDialogTest, TheControlSkinnerPaintsMoreOptionsAsItPaintsTheSettin
     EXPECT_EQ(kinds,
               (std::vector<std::pair<int, std::int32_t>>{{IDC_THIS_PICTURE, RadioButton},
                                                          {IDC_PICTURE_FOLDER, RadioButton},
+                                                         {IDC_PICTURE_SECONDS, DropCombo},
                                                          {IDC_EVERY_MONITOR, RadioButton},
                                                          {IDC_MAIN_MONITOR_ONLY, RadioButton},
                                                          {IDC_FULL_DETAIL, RadioButton},

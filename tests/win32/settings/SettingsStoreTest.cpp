@@ -84,6 +84,7 @@ void ExpectDefaults(const SaverSettings& settings) {
     EXPECT_EQ(settings.dropWeight, 1536);
     EXPECT_EQ(settings.mainMonitorOnly, 0u);
     EXPECT_EQ(settings.lightStrength, 3u);
+    EXPECT_EQ(settings.pictureSeconds, 0u);
     const char empty[kPictureFileBytes] = {};
     EXPECT_EQ(std::memcmp(settings.pictureFile, empty, sizeof(empty)), 0);
 }
@@ -463,6 +464,49 @@ TEST_F(SettingsStore, LightStrengthLoadsFromOneToFiveAndIsStoredOnlyWhereNotTheM
         EXPECT_EQ(Read("Light Strength").status, ERROR_FILE_NOT_FOUND) << strength;
         EXPECT_EQ(Loaded().lightStrength, 3u);
     }
+}
+
+// "Picture Seconds": any stored bytes of at most four load as a number (its type unexamined, a
+// shorter value over the fresh record's 0) that becomes a choice; more bytes, or none, never.
+// Stored only where it is not 0.
+TEST_F(SettingsStore, PictureSecondsLoadsAsAChoiceAndIsStoredOnlyWhereSet) {
+    EXPECT_EQ(Loaded().pictureSeconds, 0u);
+    const struct {
+        DWORD type;
+        std::vector<unsigned char> bytes;
+        std::uint32_t loaded;
+    } cases[] = {
+        {REG_DWORD, {0, 0, 0, 0}, 0},
+        {REG_DWORD, {10, 0, 0, 0}, 10},
+        {REG_DWORD, {0x2C, 0x01, 0, 0}, 300},
+        {REG_DWORD, {45, 0, 0, 0}, 60},
+        {REG_DWORD, {0x08, 0x07, 0, 0}, 1800},
+        {REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}, 1800},
+        {REG_BINARY, {30}, 30},
+        {REG_BINARY, {0x58, 0x02}, 600},
+        {REG_BINARY, {}, 0},
+        {REG_SZ, {'5', 0}, 60},  // read by its bytes: 0x0035, 53
+        {REG_QWORD, {10, 0, 0, 0, 0, 0, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        Store("Picture Seconds", c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
+        EXPECT_EQ(Loaded().pictureSeconds, c.loaded)
+            << c.type << ", " << c.bytes.size() << " bytes";
+    }
+
+    RemoveKey();
+    SaverSettings set = Loaded();
+    set.pictureSeconds = 600;
+    set.Save();
+    const StoredValue stored = Read("Picture Seconds");
+    ASSERT_EQ(stored.status, ERROR_SUCCESS);
+    EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(stored.bytes, (std::vector<unsigned char>{0x58, 0x02, 0, 0}));
+    EXPECT_EQ(Loaded().pictureSeconds, 600u);
+    set.pictureSeconds = 0;
+    set.SaveKeepingStoredPictureFile();
+    EXPECT_EQ(Read("Picture Seconds").status, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Loaded().pictureSeconds, 0u);
 }
 
 TEST_F(SettingsStore, LastFolderPictureIsWrittenAloneAndForgottenWithANewPicture) {

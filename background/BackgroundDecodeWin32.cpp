@@ -12,7 +12,7 @@
 struct BackgroundDecodeJob {
     SaverSettings settings;
     bool ownDesktop = false;
-    FolderRequest request;
+    BackgroundRequest request;
     BackgroundPictures pictures;
     bool obtained = false;
     volatile LONG finished = 0;
@@ -43,7 +43,7 @@ DWORD WINAPI RunDecode(void* parameter) {
 }  // namespace
 
 bool BackgroundDecode::Start(const SaverSettings& settings, bool ownDesktop,
-                             const FolderRequest& request) {
+                             const BackgroundRequest& request) {
     Stop();
     auto* job = new (std::nothrow) BackgroundDecodeJob;
     if (job == nullptr) {
