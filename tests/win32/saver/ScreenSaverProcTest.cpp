@@ -1202,8 +1202,11 @@ TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenIt
         ASSERT_TRUE(LoadPictureFile(next, (folder + "c.bmp").c_str()));
         Surface fitted;
         Surface fittedOutput;
+        // Fitted as a start fits it: at full detail's frame size, extended to half detail's.
+        const FieldSize full = FieldSizeFor(300, screenHeight, false);
         ASSERT_TRUE(
-            FitBackground(next, fitted, fittedOutput, session->frameWidth, session->frameHeight));
+            FitBackground(next, fitted, fittedOutput, full.frameWidth, full.frameHeight));
+        ASSERT_TRUE(ExtendPicture(fitted, session->frameWidth, session->frameHeight));
         EXPECT_EQ(Raster(session->backgroundSurface), Raster(fitted));
         if (c.half != 0) {
             Surface half;
