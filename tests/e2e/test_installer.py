@@ -1,6 +1,7 @@
 """The packages as a user gets them: the zip's files, and the installer and its uninstaller run
 silently in a Wine prefix of their own, made fresh for this test, and again through WoW64 in the
 64-bit prefix that the test wow64_prefix makes once a run."""
+import contextlib
 import filecmp
 import ntpath
 import os
@@ -8,6 +9,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 import zipfile
 
 import harness
@@ -21,8 +23,10 @@ SETUP_TITLE = 'Tarnwick Screensaver Setup'
 UNINSTALL_TITLE = 'Tarnwick Screensaver Uninstall '
 QUESTION_TITLE = UNINSTALL_TITLE.strip()
 # What a silent run reports when it could not do its work and changed nothing (NSIS's exit code
-# for an abort); what Uninstall.exe reports for a command line it refuses.
+# for an abort); what Setup reports when a step failed and it took back what it wrote; what
+# Uninstall.exe reports for a command line it refuses.
 ABORTED = 2
+NOT_INSTALLED = 3
 REFUSED = 87
 # What Setup puts into its folder.
 OWN_FILES = ['Uninstall.dat', 'Uninstall.exe']
@@ -58,6 +62,32 @@ def into(folder):
 def entries(folder):
     """The sorted names in a folder; None when there is no such folder."""
     return sorted(os.listdir(folder)) if os.path.isdir(folder) else None
+
+
+@contextlib.contextmanager
+def unwritable(path):
+    """Keeps Wine from making or replacing anything in the folder (or from changing the file) at
+    path of this machine: without write permission, and, since root writes regardless, immutable
+    where the file system allows."""
+    mode = os.stat(path).st_mode
+    os.chmod(path, mode & ~0o222)
+    immutable = os.geteuid() == 0 and quiet('chattr', '+i', path, timeout=10) == 0
+    try:
+        probe = os.path.join(path, '.probe') if os.path.isdir(path) else path
+        try:
+            with open(probe, 'a'):
+                pass
+        except OSError:
+            pass
+        else:
+            if probe != path:
+                os.remove(probe)
+            raise unittest.SkipTest('cannot make %s unwritable here' % path)
+        yield
+    finally:
+        if immutable:
+            quiet('chattr', '-i', path, timeout=10)
+        os.chmod(path, mode)
 
 
 def press(*keys):
@@ -419,6 +449,9 @@ class Packages(InstallerTestCase):
                 ('C:\\empty\\new', 'C:\\empty', []),
                 ('C:\\new', 'C:\\new', None),
                 ('C:\\made\\deeper\\still', 'C:\\made', None),
+                # Made where the path leads, and nothing on the way.
+                ('C:\\made\\..\\other\\x', 'C:\\other', None),
+                ('C:\\made\\..\\other\\x', 'C:\\made', None),
                 # Spelled with a trailing backslash, in another case.
                 ('C:\\EMPTY\\', 'C:\\empty', [])):
             with self.subTest(folder=folder):
@@ -428,20 +461,132 @@ class Packages(InstallerTestCase):
                 self.uninstall()
                 self.assertEqual(entries(self.on_drive(looked_at)), stays)
 
+    def test_a_step_that_fails_takes_back_what_the_run_wrote(self):
+        """The uninstaller goes first and every step is checked: a folder, file or entry that
+        cannot be written ends the run with NOT_INSTALLED and what it wrote taken away; an earlier
+        install stays, and its uninstaller still removes it."""
+        self.make_folder('C:\\locked')
+        windows = os.path.join(self.prefix, 'drive_c', 'windows')
+        default = self.on_drive('C:\\%s\\Tarnwick Screensaver' % self.program_files)
+        # What cannot be written, the words for Setup, the folder to look at and what it holds
+        # once Setup ends.
+        for locked, words, looked_at, stays in (
+                ('C:\\locked', into('C:\\locked'), 'C:\\locked', []),
+                ('C:\\locked', into('C:\\locked\\new'), 'C:\\locked', []),
+                ('the Windows folder', (), default, None)):
+            with self.subTest(locked=locked, words=' '.join(words)):
+                path = windows if locked == 'the Windows folder' else self.on_drive(locked)
+                with unwritable(path):
+                    self.assertEqual(self.install(*words), NOT_INSTALLED)
+                self.assert_nothing_installed()
+                self.assertEqual(entries(looked_at if looked_at == default
+                                         else self.on_drive(looked_at)), stays)
+        with self.subTest(locked='Uninstall.dat, over an earlier install'):
+            self.assertEqual(self.install(), 0)
+            folder = self.uninstall_folder()
+            with open(self.installed, 'ab') as program:
+                program.write(b'earlier')
+            with open(self.installed, 'rb') as program:
+                earlier = program.read()
+            with unwritable(os.path.join(folder, 'Uninstall.dat')):
+                self.assertEqual(self.install(), NOT_INSTALLED)
+            self.assert_installed()
+            with open(self.installed, 'rb') as program:
+                self.assertEqual(program.read(), earlier)
+            self.uninstall()
+            self.assert_removed(folder)
+
+    def test_the_folder_an_entry_names_is_setups_only_with_its_uninstaller(self):
+        """An entry whose uninstaller is another program's (its folder holds no Uninstall.dat)
+        names no install of Setup's: Setup neither upgrades it nor refuses for it, and leaves that
+        program's files alone; the uninstaller refuses to act on it."""
+        other = self.make_folder('C:\\other')
+        with open(os.path.join(other, 'Uninstall.exe'), 'wb') as program:
+            program.write(b'another program')
+        self.assertEqual(quiet('wine', 'reg', 'add', UNINSTALL_KEY, *self.view, '/v',
+                               'UninstallString', '/d', '"C:\\other\\Uninstall.exe"', '/f'), 0)
+        self.assertEqual(self.install(*into('C:\\other')), ABORTED)
+        self.assertEqual(self.install(), 0)
+        self.assertEqual(entries(other), ['Uninstall.exe'])
+        with open(os.path.join(other, 'Uninstall.exe'), 'rb') as program:
+            self.assertEqual(program.read(), b'another program')
+        folder = self.uninstall_folder()
+        self.assertEqual(entries(folder), OWN_FILES)
+        # Setup's own uninstaller, copied beside the other program's files, is refused there.
+        shutil.copy(os.path.join(folder, 'Uninstall.dat'), other)
+        self.assertEqual(quiet('wine', os.path.join(folder, 'Uninstall.exe'), '/S', '_?=C:\\other'),
+                         ABORTED)
+        self.assert_installed()
+        self.uninstall()
+        self.assert_removed(folder)
+        self.assertEqual(entries(other), ['Uninstall.dat', 'Uninstall.exe'])
+
+    def test_the_uninstaller_removes_only_the_folders_named_as_made(self):
+        """The entry names the outermost folder Setup made; the uninstaller removes the folders
+        from the install folder up to it, and no other: neither a count of folders edited by hand
+        nor a name that is not on the install folder's path makes it remove more."""
+        self.make_folder('C:\\outer')
+        # The folder given; the value edited by hand (name, type, data); the folder to look at
+        # and what it holds once uninstalled (None: it is gone).
+        for folder, edit, looked_at, stays in (
+                ('C:\\outer\\inner', ('FoldersMade', 'REG_DWORD', '3'), 'C:\\outer', []),
+                ('C:\\outer', ('FoldersMade', 'REG_DWORD', '1'), 'C:\\outer', []),
+                ('C:\\outer\\inner', ('FolderMade', 'REG_SZ', 'C:\\windows'), 'C:\\outer',
+                 ['inner']),
+                ('C:\\outer\\inner', ('FolderMade', 'REG_SZ', 'C:\\'), 'C:\\outer', ['inner'])):
+            with self.subTest(folder=folder, edit=edit):
+                self.assertEqual(self.install(*into(folder)), 0)
+                name, kind, data = edit
+                self.assertEqual(quiet('wine', 'reg', 'add', UNINSTALL_KEY, *self.view, '/v', name,
+                                       '/t', kind, '/d', data, '/f'), 0)
+                self.uninstall()
+                self.assertEqual(entries(self.on_drive(looked_at)), stays)
+                self.assertTrue(os.path.isdir(os.path.join(self.prefix, 'drive_c', 'windows')))
+                shutil.rmtree(self.on_drive('C:\\outer\\inner'), ignore_errors=True)
+
+    def test_two_installers_started_together_install_once(self):
+        """Into different folders: one installs, the other refuses with ABORTED and changes
+        nothing, as it does when they run one after the other."""
+        for attempt in range(2):
+            with self.subTest(attempt=attempt):
+                folders = ['C:\\one', 'C:\\two']
+                for folder in folders:
+                    self.addCleanup(shutil.rmtree, self.on_drive(folder), ignore_errors=True)
+                setups = [harness.WineProgram(harness.ARGS.installer, '/S', *into(folder))
+                          for folder in folders]
+                try:
+                    codes = [setup.exit_code_within(120) for setup in setups]
+                finally:
+                    for setup in setups:
+                        setup.close()
+                self.assertEqual(sorted(codes), [0, ABORTED])
+                installed = folders[codes.index(0)]
+                refused = folders[codes.index(ABORTED)]
+                self.assertTrue(os.path.samefile(self.uninstall_folder(),
+                                                 self.on_drive(installed)))
+                self.assertFalse(os.path.exists(self.on_drive(refused)))
+                self.uninstall()
+                self.assertFalse(os.path.exists(self.on_drive(installed)))
+
     def test_an_upgrade_keeps_its_folder_and_what_setup_did_not_make(self):
-        """Setup run again goes into the install's folder, keeping its record of what it made;
-        the uninstaller leaves what Setup did not make. An install of a version that recorded
-        nothing counts its folder as made only while it holds nothing else (that version's
-        uninstaller refused to remove a folder holding more, for good)."""
-        folder = 'C:\\mine'
+        """Setup run again goes into the install's folder (by itself, or given it in any
+        spelling), keeping its record of what it made; the uninstaller leaves what Setup did not
+        make. An install of a version that recorded no name (a count, or nothing) counts its
+        folder as made only while it holds nothing else, and no folder above it."""
+        folder = 'C:\\my tools'
         path = self.on_drive(folder)
         self.addCleanup(shutil.rmtree, path, ignore_errors=True)
-        # How the folder is made, what is added to it after the install; what stays of it.
-        for made, added, stays in (('before', 'notes.txt', ['notes.txt']),
-                                   ('by Setup', None, None),
-                                   ('by an earlier version', None, None),
-                                   ('by an earlier version', 'notes.txt', ['notes.txt'])):
-            with self.subTest(made=made, added=added):
+        # How the folder is made, what is added to it after the install, how Setup is run again;
+        # what stays of the folder.
+        for made, added, again, stays in (
+                ('before', 'notes.txt', 'by itself', ['notes.txt']),
+                ('by Setup', None, 'by itself', None),
+                ('by Setup', None, 'short name', None),
+                ('by a version that counted', None, 'by itself', None),
+                ('by a version that counted', 'notes.txt', 'by itself', ['notes.txt']),
+                ('by a version that kept no record', None, 'by itself', None),
+                ('by a version that kept no record', 'notes.txt', 'by itself', ['notes.txt'])):
+            with self.subTest(made=made, added=added, again=again):
                 shutil.rmtree(path, ignore_errors=True)
                 if made == 'before':
                     os.mkdir(path)
@@ -449,14 +594,25 @@ class Packages(InstallerTestCase):
                 if added:
                     with open(os.path.join(path, added), 'w') as output:
                         output.write('mine')
-                if made == 'by an earlier version':
+                if made.startswith('by a version'):
                     self.assertEqual(quiet('wine', 'reg', 'delete', UNINSTALL_KEY, *self.view,
-                                           '/v', 'FoldersMade', '/f'), 0)
+                                           '/v', 'FolderMade', '/f'), 0)
+                if made == 'by a version that counted':
+                    self.assertEqual(quiet('wine', 'reg', 'add', UNINSTALL_KEY, *self.view, '/v',
+                                           'FoldersMade', '/t', 'REG_DWORD', '/d', '1', '/f'), 0)
                 # A second folder would leave the first one's uninstaller unlisted.
                 self.assertEqual(self.install(*into('C:\\second')), ABORTED)
                 self.assertFalse(os.path.exists(self.on_drive('C:\\second')))
-                self.assertEqual(self.install(), 0)
+                if again == 'short name':
+                    short = harness.wine_path(folder, '-s')
+                    self.assertNotIn(' ', short)
+                    self.assertEqual(self.install('/D=' + short.lower() + '\\'), 0)
+                else:
+                    self.assertEqual(self.install(), 0)
                 self.assertTrue(os.path.samefile(self.uninstall_folder(), path))
+                self.assertEqual(self.registered()['UninstallString'],
+                                 '"%s\\Uninstall.exe"' % folder)
+                self.assertNotIn('FoldersMade', self.registered())
                 self.uninstall()
                 self.assertEqual(entries(path), stays)
 
