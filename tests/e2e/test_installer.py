@@ -1,6 +1,7 @@
 """The packages as a user gets them: the zip's files, and the installer and its uninstaller run
 silently in a Wine prefix of their own, made fresh for this test, and again through WoW64 in the
 64-bit prefix that the test wow64_prefix makes once a run."""
+import contextlib
 import filecmp
 import ntpath
 import os
@@ -8,6 +9,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 import zipfile
 
 import harness
@@ -15,14 +17,18 @@ from harness import SaverTestCase, wait_until, xdotool
 
 PROGRAM = 'TarnwickScreensaver.scr'
 UNINSTALL_KEY = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick Screensaver'
+# The entry of an install just for me.
+USER_UNINSTALL_KEY = 'HKCU' + UNINSTALL_KEY[4:]
 DESKTOP_KEY = r'HKCU\Control Panel\Desktop'
 SETUP_TITLE = 'Tarnwick Screensaver Setup'
 # NSIS's caption of the uninstaller's window ends in a blank; its questions' does not.
 UNINSTALL_TITLE = 'Tarnwick Screensaver Uninstall '
 QUESTION_TITLE = UNINSTALL_TITLE.strip()
 # What a silent run reports when it could not do its work and changed nothing (NSIS's exit code
-# for an abort); what Uninstall.exe reports for a command line it refuses.
+# for an abort); what Setup reports when a step failed and it took back what it wrote; what
+# Uninstall.exe reports for a command line it refuses.
 ABORTED = 2
+NOT_INSTALLED = 3
 REFUSED = 87
 # What Setup puts into its folder.
 OWN_FILES = ['Uninstall.dat', 'Uninstall.exe']
@@ -58,6 +64,40 @@ def into(folder):
 def entries(folder):
     """The sorted names in a folder; None when there is no such folder."""
     return sorted(os.listdir(folder)) if os.path.isdir(folder) else None
+
+
+@contextlib.contextmanager
+def unwritable(path):
+    """Keeps Wine from making or replacing anything in the folder (or from changing the file) at
+    path of this machine: without write permission, and, since root writes regardless, immutable
+    where the file system allows."""
+    mode = os.stat(path).st_mode
+    os.chmod(path, mode & ~0o222)
+    immutable = os.geteuid() == 0 and quiet('chattr', '+i', path, timeout=10) == 0
+    try:
+        probe = os.path.join(path, '.probe') if os.path.isdir(path) else path
+        try:
+            with open(probe, 'a'):
+                pass
+        except OSError:
+            pass
+        else:
+            if probe != path:
+                os.remove(probe)
+            raise unittest.SkipTest('cannot make %s unwritable here' % path)
+        yield
+    finally:
+        if immutable:
+            quiet('chattr', '-i', path, timeout=10)
+        os.chmod(path, mode)
+
+
+def click(title, x, y):
+    """Clicks at x, y within the dialog with the title (which makes it active: a new window of a
+    second run is not always made active without a window manager)."""
+    left, top = harness.windows('#32770', title)[0]['rect'][:2]
+    xdotool('mousemove', str(left + x), str(top + y), 'click', '1')
+    time.sleep(0.5)
 
 
 def press(*keys):
@@ -116,13 +156,14 @@ class InstallerTestCase(SaverTestCase):
 
     def tearDown(self):
         super().tearDown()
-        if self.registered() is not None:
-            self.uninstall()
+        for key in (USER_UNINSTALL_KEY, UNINSTALL_KEY):
+            if self.registered(key) is not None:
+                self.assertEqual(self.run_registered('QuietUninstallString', key), 0, key)
         harness.clear_settings()
 
-    def registered(self):
+    def registered(self, key=UNINSTALL_KEY):
         """The values of the uninstall key; None when there is none."""
-        return values(UNINSTALL_KEY, *self.view)
+        return values(key, *self.view)
 
     def install(self, *words):
         """A silent install, given the words after /S; its exit code."""
@@ -144,9 +185,9 @@ class InstallerTestCase(SaverTestCase):
         self.assertFalse(os.path.exists(self.installed))
         self.assertIsNone(self.registered())
 
-    def run_registered(self, name):
+    def run_registered(self, name, key=UNINSTALL_KEY):
         """Runs the uninstall command registered as name and returns its exit code."""
-        command = self.registered()[name]
+        command = self.registered(key)[name]
         self.assertTrue(command.startswith('"'), command)
         program, arguments = command[1:].split('"', 1)
         return quiet('wine', program, *arguments.split())
@@ -157,9 +198,9 @@ class InstallerTestCase(SaverTestCase):
         self.assertIsNone(self.registered())
         self.assertFalse(os.path.exists(self.installed))
 
-    def uninstall_folder(self):
+    def uninstall_folder(self, key=UNINSTALL_KEY):
         """The folder of the registered uninstaller, as a path of this machine."""
-        uninstaller = self.registered()['UninstallString'].strip('"')
+        uninstaller = self.registered(key)['UninstallString'].strip('"')
         return os.path.dirname(harness.wine_path(uninstaller, '-u'))
 
     def assert_installed(self):
@@ -246,36 +287,169 @@ class Packages(InstallerTestCase):
     def test_silent_install_sets_the_saver_that_runs_and_uninstall_keeps_the_settings(self):
         self.install_run_and_uninstall()
 
-    def test_the_installer_window_offers_its_options_checked(self):
+    def test_the_installer_window_offers_its_users_and_options(self):
+        """Welcome; then the users, for anyone (preselected for an administrator, which Wine's
+        user always is) or, one key down, just for me; then the options, of which the second
+        (making it the screen saver) is unchecked, which an install just for me does not let
+        go; then, once installed, the finish page's "Open the Screen Saver settings" is unchecked
+        too (Wine has no display settings to open)."""
+        # The users, and where in the dialog the label of their choice is.
+        for users, where, key in (('anyone', (90, 132), UNINSTALL_KEY),
+                                  ('me', (80, 194), USER_UNINSTALL_KEY)):
+            with self.subTest(users=users):
+                quiet('wine', 'reg', 'delete', DESKTOP_KEY, '/v', 'SCRNSAVE.EXE', '/f')
+                setup = subprocess.Popen(['wine', harness.ARGS.installer],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    self.assertTrue(wait_until(lambda: harness.windows('#32770', SETUP_TITLE), 20,
+                                               interval=0.2), 'no installer window')
+                    press('Return')
+                    time.sleep(2)
+                    click(SETUP_TITLE, *where)
+                    harness.screenshot('installer_users_' + users)
+                    press('Return')
+                    time.sleep(2)
+                    press('Down', 'space')
+                    harness.screenshot('installer_options_' + users)
+                    press('Return')
+                    self.assertTrue(wait_until(lambda: self.registered(key) is not None, 20,
+                                               interval=0.5), 'nothing installed')
+                    time.sleep(2)
+                    press('space')
+                    harness.screenshot('installer_finish_' + users)
+                    press('Return')
+                    self.assertEqual(setup.wait(timeout=20), 0)
+                finally:
+                    if setup.poll() is None:
+                        setup.kill()
+                        setup.wait()
+                self.assertIsNotNone(self.registered(key))
+                folder = self.uninstall_folder(key)
+                if users == 'anyone':
+                    self.assertTrue(filecmp.cmp(self.installed, harness.ARGS.saver,
+                                                shallow=False))
+                    self.assertNotIn('SCRNSAVE.EXE', values(DESKTOP_KEY))
+                else:
+                    self.assertFalse(os.path.exists(self.installed))
+                    program = os.path.join(folder, PROGRAM)
+                    self.assertTrue(filecmp.cmp(program, harness.ARGS.saver, shallow=False))
+                    self.assertEqual(harness.wine_path(values(DESKTOP_KEY)['SCRNSAVE.EXE'], '-u'),
+                                     program)
+                    self.assertIsNone(self.registered())
+                self.assertEqual(self.run_registered('QuietUninstallString', key), 0)
+                self.assertFalse(os.path.exists(folder))
+
+    def test_an_install_just_for_me_writes_nothing_of_the_machines(self):
+        """setup.exe /S /CurrentUser: the program and its uninstaller in the user's own programs
+        folder, the user's screen saver by its full path, the entry under HKCU; nothing in the
+        Windows folder (which it cannot write meanwhile) or in HKLM. Its uninstaller removes it
+        all, keeps the user's settings and writes nothing in HKLM either (the saver's run may:
+        Wine lists its sound devices there)."""
+        harness.use_picture(self.picture)
+        quiet('wine', 'reg', 'delete', harness.SETTINGS_KEY, '/v', 'Tarnwick Style', '/f')
+        settings = values(harness.SETTINGS_KEY)
+        machine = self.machine_registry()
+        with unwritable(os.path.join(self.prefix, 'drive_c', 'windows')):
+            self.assertEqual(self.install('/CurrentUser'), 0)
+        self.assertEqual(self.machine_registry(), machine, 'HKLM changed')
         self.assertIsNone(self.registered())
-        quiet('wine', 'reg', 'delete', DESKTOP_KEY, '/v', 'SCRNSAVE.EXE', '/f')
-        setup = subprocess.Popen(['wine', harness.ARGS.installer], stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        try:
-            self.assertTrue(wait_until(lambda: harness.windows('#32770', SETUP_TITLE), 20,
-                                       interval=0.2), 'no installer window')
-            # Welcome; then the options, of which the second (making it the screen saver) is
-            # unchecked; then, once installed, the finish page's "Open the Screen Saver settings"
-            # is unchecked too (Wine has no display settings to open).
-            press('Return')
-            time.sleep(2)
-            press('Down', 'space')
-            harness.screenshot('installer_options')
-            press('Return')
-            self.assertTrue(wait_until(lambda: self.registered() is not None, 20,
-                                       interval=0.5), 'nothing installed')
-            time.sleep(2)
-            press('space')
-            harness.screenshot('installer_finish')
-            press('Return')
-            self.assertEqual(setup.wait(timeout=20), 0)
-        finally:
-            if setup.poll() is None:
-                setup.kill()
-                setup.wait()
-        self.assertTrue(filecmp.cmp(self.installed, harness.ARGS.saver, shallow=False))
+        self.assertFalse(os.path.exists(self.installed))
+        registered = self.registered(USER_UNINSTALL_KEY)
+        self.assertIsNotNone(registered, 'no entry under HKCU')
+        folder = self.uninstall_folder(USER_UNINSTALL_KEY)
+        self.assertTrue(os.path.realpath(folder).startswith(
+            os.path.realpath(os.path.join(self.prefix, 'drive_c', 'users')) + os.sep), folder)
+        uninstaller = registered['UninstallString'].strip('"')
+        self.assertTrue(uninstaller.endswith(
+            '\\AppData\\Local\\Programs\\Tarnwick Screensaver\\Uninstall.exe'), uninstaller)
+        self.assertEqual(registered['QuietUninstallString'], '"%s" /S' % uninstaller)
+        self.assertEqual(entries(folder), sorted(OWN_FILES + [PROGRAM]))
+        program = os.path.join(folder, PROGRAM)
+        self.assertTrue(filecmp.cmp(program, harness.ARGS.saver, shallow=False))
+        # Wine runs every program with administrator rights; on Windows, Setup and both parts of
+        # the uninstaller ask for the user's highest, so that a user without them runs them too.
+        for name in (harness.ARGS.installer, *(os.path.join(folder, own) for own in OWN_FILES)):
+            with open(name, 'rb') as shipped:
+                self.assertIn(b'<requestedExecutionLevel level="highestAvailable"', shipped.read(), name)
+        chosen = values(DESKTOP_KEY)
+        self.assertEqual(chosen.get('SCRNSAVE.EXE'), ntpath.join(ntpath.dirname(uninstaller),
+                                                                 PROGRAM))
+        self.assertEqual(registered['DisplayIcon'], chosen['SCRNSAVE.EXE'])
+        self.assertEqual(chosen.get('ScreenSaveActive'), '1')
+        # The saver the system would start: the one that SCRNSAVE.EXE names.
+        xdotool('mousemove', '600', '400')
+        shots = self.full_screen_frames('installed_saver_just_for_me', 2,
+                                        program=chosen['SCRNSAVE.EXE'])
+        self.assertNotEqual(shots[0], shots[1], 'the water does not move')
+        machine = self.machine_registry()
+
+        self.assertEqual(self.run_registered('QuietUninstallString', USER_UNINSTALL_KEY), 0)
+        self.assertIsNone(self.registered(USER_UNINSTALL_KEY))
+        self.assertFalse(os.path.exists(folder))
+        chosen = values(DESKTOP_KEY)
+        self.assertNotIn('SCRNSAVE.EXE', chosen)
+        self.assertEqual(chosen.get('ScreenSaveActive'), '0')
+        self.assertEqual(values(harness.SETTINGS_KEY), settings)
+        self.assertEqual(self.machine_registry(), machine, 'HKLM changed')
+
+    def machine_registry(self):
+        """HKLM as reg exports it."""
+        exported = os.path.join(self.folder, 'hklm.reg')
+        self.assertEqual(quiet('wine', 'reg', 'export', 'HKLM', harness.wine_path(exported),
+                               '/y'), 0)
+        with open(exported, 'rb') as registry:
+            return registry.read()
+
+    def test_an_install_just_for_me_keeps_to_the_same_rules(self):
+        """A folder new, empty or its own earlier install's; either scope, not both; an upgrade
+        goes into its folder; its uninstaller acts on its recorded folder alone."""
+        self.assertEqual(self.install(), 0)
+        anyone = harness.wine_path(self.uninstall_folder())
+        for words in (['/CurrentUser'] + into('C:\\windows'), ['/CurrentUser', '/AllUsers'],
+                      ['/CurrentUser'] + into(anyone)):
+            with self.subTest(words=' '.join(words)):
+                self.assertEqual(self.install(*words), ABORTED)
+                self.assertIsNone(self.registered(USER_UNINSTALL_KEY))
+        self.assertEqual(self.install('/CurrentUser'), 0)
+        folder = self.uninstall_folder(USER_UNINSTALL_KEY)
+        self.assertEqual(self.install('/CurrentUser', *into('C:\\second')), ABORTED)
+        self.assertFalse(os.path.exists(self.on_drive('C:\\second')))
+        self.assertEqual(self.install('/CurrentUser'), 0)
+        self.assertEqual(self.uninstall_folder(USER_UNINSTALL_KEY), folder)
+        backup = self.on_drive('C:\\backup')
+        shutil.copytree(folder, backup)
+        self.addCleanup(shutil.rmtree, backup, ignore_errors=True)
+        self.assertEqual(quiet('wine', os.path.join(backup, 'Uninstall.exe'), '/S'), ABORTED)
+        self.assertEqual(entries(folder), sorted(OWN_FILES + [PROGRAM]))
+        self.assertIsNotNone(self.registered(USER_UNINSTALL_KEY))
+        self.assertTrue(os.path.exists(self.installed))
         self.assertIsNotNone(self.registered())
-        self.assertNotIn('SCRNSAVE.EXE', values(DESKTOP_KEY))
+
+    def test_installs_for_anyone_and_just_for_me_stand_side_by_side(self):
+        """Each uninstaller removes its own install, and the screen-saver choice while it names
+        its program; the other install, and a choice naming the other program, stay."""
+        self.assertEqual(self.install(), 0)
+        self.assertEqual(self.install('/CurrentUser'), 0)
+        keys = {'anyone': UNINSTALL_KEY, 'me': USER_UNINSTALL_KEY}
+        programs = {'anyone': self.windows + '\\' + PROGRAM,
+                    'me': ntpath.join(ntpath.dirname(self.registered(
+                        USER_UNINSTALL_KEY)['UninstallString'].strip('"')), PROGRAM)}
+        # What is installed again first; whose uninstaller runs; whose program the choice names
+        # after.
+        for again, removed, chosen in ((None, 'anyone', 'me'), ('anyone', 'me', 'anyone'),
+                                       (None, 'anyone', None)):
+            with self.subTest(again=again, removed=removed):
+                if again:
+                    self.assertEqual(self.install(), 0)
+                self.assertEqual(self.run_registered('QuietUninstallString', keys[removed]), 0)
+                self.assertIsNone(self.registered(keys[removed]))
+                self.assertFalse(os.path.exists(harness.wine_path(programs[removed], '-u')))
+                if chosen:
+                    # The other install, whose program the choice names.
+                    self.assertIsNotNone(self.registered(keys[chosen]))
+                    self.assertTrue(os.path.exists(harness.wine_path(programs[chosen], '-u')))
+                self.assertEqual(values(DESKTOP_KEY).get('SCRNSAVE.EXE'),
+                                 programs.get(chosen))
 
     def test_uninstall_keeps_a_screen_saver_chosen_since(self):
         self.assertEqual(self.install(), 0)
@@ -419,6 +593,9 @@ class Packages(InstallerTestCase):
                 ('C:\\empty\\new', 'C:\\empty', []),
                 ('C:\\new', 'C:\\new', None),
                 ('C:\\made\\deeper\\still', 'C:\\made', None),
+                # Made where the path leads, and nothing on the way.
+                ('C:\\made\\..\\other\\x', 'C:\\other', None),
+                ('C:\\made\\..\\other\\x', 'C:\\made', None),
                 # Spelled with a trailing backslash, in another case.
                 ('C:\\EMPTY\\', 'C:\\empty', [])):
             with self.subTest(folder=folder):
@@ -428,20 +605,125 @@ class Packages(InstallerTestCase):
                 self.uninstall()
                 self.assertEqual(entries(self.on_drive(looked_at)), stays)
 
+    def test_a_step_that_fails_takes_back_what_the_run_wrote(self):
+        """The uninstaller goes first and every step is checked: a folder, file or entry that
+        cannot be written ends the run with NOT_INSTALLED and what it wrote taken away; an earlier
+        install stays, and its uninstaller still removes it."""
+        self.make_folder('C:\\locked')
+        windows = os.path.join(self.prefix, 'drive_c', 'windows')
+        default = self.on_drive('C:\\%s\\Tarnwick Screensaver' % self.program_files)
+        # What cannot be written, the words for Setup, the folder to look at and what it holds
+        # once Setup ends.
+        for locked, words, looked_at, stays in (
+                ('C:\\locked', into('C:\\locked'), 'C:\\locked', []),
+                ('C:\\locked', into('C:\\locked\\new'), 'C:\\locked', []),
+                ('the Windows folder', (), default, None)):
+            with self.subTest(locked=locked, words=' '.join(words)):
+                path = windows if locked == 'the Windows folder' else self.on_drive(locked)
+                with unwritable(path):
+                    self.assertEqual(self.install(*words), NOT_INSTALLED)
+                self.assert_nothing_installed()
+                self.assertEqual(entries(looked_at if looked_at == default
+                                         else self.on_drive(looked_at)), stays)
+        with self.subTest(locked='Uninstall.dat, over an earlier install'):
+            self.assertEqual(self.install(), 0)
+            folder = self.uninstall_folder()
+            with open(self.installed, 'ab') as program:
+                program.write(b'earlier')
+            with open(self.installed, 'rb') as program:
+                earlier = program.read()
+            with unwritable(os.path.join(folder, 'Uninstall.dat')):
+                self.assertEqual(self.install(), NOT_INSTALLED)
+            self.assert_installed()
+            with open(self.installed, 'rb') as program:
+                self.assertEqual(program.read(), earlier)
+            self.uninstall()
+            self.assert_removed(folder)
+
+    def test_the_folder_an_entry_names_is_setups_only_with_its_uninstaller(self):
+        """An entry whose uninstaller is another program's (its folder holds no Uninstall.dat)
+        names no install of Setup's: Setup neither upgrades it nor refuses for it, and leaves that
+        program's files alone; the uninstaller refuses to act on it."""
+        other = self.make_folder('C:\\other')
+        with open(os.path.join(other, 'Uninstall.exe'), 'wb') as program:
+            program.write(b'another program')
+        self.assertEqual(quiet('wine', 'reg', 'add', UNINSTALL_KEY, *self.view, '/v',
+                               'UninstallString', '/d', '"C:\\other\\Uninstall.exe"', '/f'), 0)
+        self.assertEqual(self.install(*into('C:\\other')), ABORTED)
+        self.assertEqual(self.install(), 0)
+        self.assertEqual(entries(other), ['Uninstall.exe'])
+        with open(os.path.join(other, 'Uninstall.exe'), 'rb') as program:
+            self.assertEqual(program.read(), b'another program')
+        folder = self.uninstall_folder()
+        self.assertEqual(entries(folder), OWN_FILES)
+        # Setup's own uninstaller, copied beside the other program's files, is refused there.
+        shutil.copy(os.path.join(folder, 'Uninstall.dat'), other)
+        self.assertEqual(quiet('wine', os.path.join(folder, 'Uninstall.exe'), '/S', '_?=C:\\other'),
+                         ABORTED)
+        self.assert_installed()
+        self.uninstall()
+        self.assert_removed(folder)
+        self.assertEqual(entries(other), ['Uninstall.dat', 'Uninstall.exe'])
+
+    def test_the_uninstaller_removes_only_the_folders_named_as_made(self):
+        """The entry names the outermost folder Setup made; the uninstaller removes the folders
+        from the install folder up to it, and no other: neither a count of folders edited by hand
+        nor a name that is not on the install folder's path makes it remove more."""
+        self.make_folder('C:\\outer')
+        # The folder given; the value edited by hand (name, type, data); the folder to look at
+        # and what it holds once uninstalled (None: it is gone).
+        for folder, edit, looked_at, stays in (
+                ('C:\\outer\\inner', ('FoldersMade', 'REG_DWORD', '3'), 'C:\\outer', []),
+                ('C:\\outer', ('FoldersMade', 'REG_DWORD', '1'), 'C:\\outer', []),
+                ('C:\\outer\\inner', ('FolderMade', 'REG_SZ', 'C:\\windows'), 'C:\\outer',
+                 ['inner'])):
+            with self.subTest(folder=folder, edit=edit):
+                self.assertEqual(self.install(*into(folder)), 0)
+                name, kind, data = edit
+                self.assertEqual(quiet('wine', 'reg', 'add', UNINSTALL_KEY, *self.view, '/v', name,
+                                       '/t', kind, '/d', data, '/f'), 0)
+                self.uninstall()
+                self.assertEqual(entries(self.on_drive(looked_at)), stays)
+                self.assertTrue(os.path.isdir(os.path.join(self.prefix, 'drive_c', 'windows')))
+                shutil.rmtree(self.on_drive('C:\\outer\\inner'), ignore_errors=True)
+
+    def test_two_installers_started_together_install_once(self):
+        """Into different folders: one installs, the other refuses with ABORTED and changes
+        nothing, as it does when they run one after the other."""
+        folders = ['C:\\one', 'C:\\two']
+        for folder in folders:
+            self.addCleanup(shutil.rmtree, self.on_drive(folder), ignore_errors=True)
+        setups = [harness.WineProgram(harness.ARGS.installer, '/S', *into(folder))
+                  for folder in folders]
+        try:
+            codes = [setup.exit_code_within(120) for setup in setups]
+        finally:
+            for setup in setups:
+                setup.close()
+        self.assertEqual(sorted(codes), [0, ABORTED])
+        installed = folders[codes.index(0)]
+        refused = folders[codes.index(ABORTED)]
+        self.assertTrue(os.path.samefile(self.uninstall_folder(), self.on_drive(installed)))
+        self.assertFalse(os.path.exists(self.on_drive(refused)))
+        self.uninstall()
+        self.assertFalse(os.path.exists(self.on_drive(installed)))
+
     def test_an_upgrade_keeps_its_folder_and_what_setup_did_not_make(self):
-        """Setup run again goes into the install's folder, keeping its record of what it made;
-        the uninstaller leaves what Setup did not make. An install of a version that recorded
-        nothing counts its folder as made only while it holds nothing else (that version's
-        uninstaller refused to remove a folder holding more, for good)."""
-        folder = 'C:\\mine'
+        """Setup run again goes into the install's folder (by itself, or given it in any
+        spelling), keeping its record of what it made; the uninstaller leaves what Setup did not
+        make. An install of a version that recorded no name (a count, or nothing) counts its
+        folder as made only while it holds nothing else, and no folder above it."""
+        folder = 'C:\\my tools'
         path = self.on_drive(folder)
         self.addCleanup(shutil.rmtree, path, ignore_errors=True)
-        # How the folder is made, what is added to it after the install; what stays of it.
-        for made, added, stays in (('before', 'notes.txt', ['notes.txt']),
-                                   ('by Setup', None, None),
-                                   ('by an earlier version', None, None),
-                                   ('by an earlier version', 'notes.txt', ['notes.txt'])):
-            with self.subTest(made=made, added=added):
+        # How the folder is made, what is added to it after the install, how Setup is run again;
+        # what stays of the folder.
+        for made, added, again, stays in (
+                ('before', 'notes.txt', 'by itself', ['notes.txt']),
+                ('by Setup', None, 'short name', None),
+                ('by a version that counted', None, 'by itself', None),
+                ('by a version that kept no record', 'notes.txt', 'by itself', ['notes.txt'])):
+            with self.subTest(made=made, added=added, again=again):
                 shutil.rmtree(path, ignore_errors=True)
                 if made == 'before':
                     os.mkdir(path)
@@ -449,14 +731,25 @@ class Packages(InstallerTestCase):
                 if added:
                     with open(os.path.join(path, added), 'w') as output:
                         output.write('mine')
-                if made == 'by an earlier version':
+                if made.startswith('by a version'):
                     self.assertEqual(quiet('wine', 'reg', 'delete', UNINSTALL_KEY, *self.view,
-                                           '/v', 'FoldersMade', '/f'), 0)
+                                           '/v', 'FolderMade', '/f'), 0)
+                if made == 'by a version that counted':
+                    self.assertEqual(quiet('wine', 'reg', 'add', UNINSTALL_KEY, *self.view, '/v',
+                                           'FoldersMade', '/t', 'REG_DWORD', '/d', '1', '/f'), 0)
                 # A second folder would leave the first one's uninstaller unlisted.
                 self.assertEqual(self.install(*into('C:\\second')), ABORTED)
                 self.assertFalse(os.path.exists(self.on_drive('C:\\second')))
-                self.assertEqual(self.install(), 0)
+                if again == 'short name':
+                    short = harness.wine_path(folder, '-s')
+                    self.assertNotIn(' ', short)
+                    self.assertEqual(self.install('/D=' + short.lower() + '\\'), 0)
+                else:
+                    self.assertEqual(self.install(), 0)
                 self.assertTrue(os.path.samefile(self.uninstall_folder(), path))
+                self.assertEqual(self.registered()['UninstallString'],
+                                 '"%s\\Uninstall.exe"' % folder)
+                self.assertNotIn('FoldersMade', self.registered())
                 self.uninstall()
                 self.assertEqual(entries(path), stays)
 
@@ -485,9 +778,11 @@ class Packages(InstallerTestCase):
         self.assertEqual(entries(backup), OWN_FILES)
 
     def test_a_refused_folder_is_named_when_not_silent(self):
-        """Setup given a folder not its own, and the uninstaller of a copy, say why they refuse."""
+        """Setup given a folder not its own, once the users are chosen (past the welcome), and the
+        uninstaller of a copy, say why they refuse."""
         self.assertEqual(self.answer_refusal('setup_refuses_the_folder', SETUP_TITLE,
-                                             harness.ARGS.installer, '/D=C:\\windows'), ABORTED)
+                                             harness.ARGS.installer, '/D=C:\\windows', pages=2),
+                         ABORTED)
         self.assert_nothing_installed()
         self.assertEqual(self.install(), 0)
         backup = self.on_drive('C:\\backup')
@@ -498,12 +793,19 @@ class Packages(InstallerTestCase):
         self.assert_installed()
         self.assertEqual(entries(backup), OWN_FILES)
 
-    def answer_refusal(self, shot, title, *command):
-        """Runs the command, screenshots the message it shows, answers it; its exit code."""
+    def answer_refusal(self, shot, title, *command, pages=0):
+        """Runs the command, goes on through that many pages of its window (whose title the
+        message shares), screenshots the message it shows, answers it; its exit code."""
         refused = harness.WineProgram(*command)
         try:
-            self.assertTrue(wait_until(lambda: harness.windows('#32770', title), 20,
-                                       interval=0.2), 'no message')
+            if pages:
+                self.assertTrue(wait_until(lambda: harness.windows('#32770', title), 20,
+                                           interval=0.2), 'no window')
+                for _ in range(pages):
+                    time.sleep(2)
+                    press('Return')
+            self.assertTrue(wait_until(lambda: len(harness.windows('#32770', title)) > bool(pages),
+                                       20, interval=0.2), 'no message')
             harness.screenshot(shot)
             press('Return')
             return refused.exit_code_within(20)
