@@ -3,7 +3,9 @@
 // Every frame rewrites every pixel of the section (each one flips its low bits, so every pixel
 // changes, as moving water changes nearly every row), or, with the argument "quarter", the rows
 // of one quarter of the screen, the next quarter each frame; the rows so rewritten are noted as
-// changed and presented as the saver presents the frames its pass draws. scripts/cpu --floor
+// changed and presented as the saver presents the frames its pass draws. With the argument
+// "drops" the saver's drop timer runs as well, its ticks doing nothing: what the platform asks
+// for the saver's wake-ups between frames. scripts/cpu --floor
 // runs it beside the saver and the peer, so that a frame's cost can be judged against what the
 // platform alone asks for it.
 #include <windows.h>
@@ -18,6 +20,7 @@ namespace {
 
 constexpr char kClassName[] = "TarnwickFloorFrame";
 constexpr UINT_PTR kFrameTimer = 1;
+constexpr UINT_PTR kDropTimer = 2;
 
 struct Floor {
     FramePresenter presenter;
@@ -78,6 +81,7 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         }
         case WM_DESTROY:
+            KillTimer(window, kDropTimer);
             KillTimer(window, kFrameTimer);
             PostQuitMessage(0);
             return 0;
@@ -115,6 +119,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     }
     state.presenter.Place(client, client);
     SetTimer(window, kFrameTimer, kFrameTimerPeriodMs, nullptr);
+    if (std::strstr(commandLine, "drops") != nullptr) {
+        SetTimer(window, kDropTimer, kDropTimerPeriodMs, nullptr);
+    }
     MSG message{};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         DispatchMessageA(&message);
