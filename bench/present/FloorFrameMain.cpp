@@ -5,9 +5,8 @@
 // of one quarter of the screen, the next quarter each frame; the rows so rewritten are noted as
 // changed and presented as the saver presents the frames its pass draws. With the argument
 // "drops" the saver's drop timer runs as well, its ticks doing nothing: what the platform asks
-// for the saver's wake-ups between frames. scripts/cpu --floor
-// runs it beside the saver and the peer, so that a frame's cost can be judged against what the
-// platform alone asks for it.
+// for the saver's wake-ups between frames. scripts/cpu --floor runs it beside the saver and the
+// peer, so that a frame's cost can be judged against what the platform alone asks for it.
 #include <windows.h>
 
 #include <cstdint>
