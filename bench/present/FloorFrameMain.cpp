@@ -94,6 +94,8 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     state.rowShare = std::strstr(commandLine, "quarter") != nullptr ? 4 : 1;
     WNDCLASSA windowClass{};
+    // The saver window's class style (none of it acts on a frame).
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS | CS_DBLCLKS;
     windowClass.lpfnWndProc = FloorProc;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kClassName;
