@@ -23,6 +23,7 @@ import time
 import unittest
 
 import wine_sandbox
+from held_file import HeldFile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import container_pictures  # noqa: E402
@@ -240,6 +241,16 @@ def saver_windows():
     return windows('WindowsScreenSaverClass', 'Screen Saver')
 
 
+def saver_mapped():
+    """The full-screen window is shown on the X display and holds its input focus, so that a key
+    reaches it (quicker to ask than Wine; X knows a window Wine has made before it shows)."""
+    found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Screen Saver$'],
+                           capture_output=True, text=True, timeout=TOOL_TIMEOUT)
+    focus = subprocess.run(['xdotool', 'getwindowfocus'], capture_output=True, text=True,
+                           timeout=TOOL_TIMEOUT)
+    return found.returncode == 0 and focus.stdout.strip() in found.stdout.split()
+
+
 def screen_size():
     result = subprocess.run(['xdpyinfo'], capture_output=True, text=True, timeout=TOOL_TIMEOUT)
     for line in result.stdout.split('\n'):
@@ -351,11 +362,38 @@ def write_png(path, width, height):
     container_pictures.write_gradient_png(path, width, height)
 
 
+def held_file(test, path, held=True):
+    """A file with the bytes and the name of the file at path whose reads wait until its
+    release() (or, not held, are answered at once and only watched: held_file.py), unmounted
+    after the test."""
+    with open(path, 'rb') as source:
+        data = source.read()
+    folder = tempfile.mkdtemp(prefix='held-')
+    test.addCleanup(os.rmdir, folder)
+    file = HeldFile(os.path.join(folder, 'mount'), os.path.basename(path), data, held=held)
+    file.__enter__()
+    test.addCleanup(file.close)
+    return file
+
+
 def root_pixels():
     """The screen as 8-bit RGB triples, in one quick capture (the stand-in shows for a second or
     so)."""
     return subprocess.run(['import', '-window', 'root', '-depth', '8', 'rgb:-'], check=True,
                           capture_output=True, timeout=TOOL_TIMEOUT).stdout
+
+
+def frames_presented(count, timeout=20):
+    """True once the screen has changed count times from now (the saver presented that many
+    frames of moving water), within timeout seconds."""
+    shots = [root_pixels()]
+
+    def changed():
+        shot = root_pixels()
+        if shot != shots[-1]:
+            shots.append(shot)
+        return len(shots) > count
+    return wait_until(changed, timeout, interval=0)
 
 
 def one_colour(shot):

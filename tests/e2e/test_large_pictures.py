@@ -10,8 +10,7 @@ import sys
 import tempfile
 
 import harness
-from harness import SaverTestCase, wait_until, xdotool
-from held_file import HeldFile
+from harness import SaverTestCase, held_file, wait_until, xdotool
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import container_pictures  # noqa: E402
@@ -59,21 +58,10 @@ class LargePictures(SaverTestCase):
                                   '%dx%d' % size + ('' if kind == 'png' else '_icon'),
                                   harness.shows_gradient if shown else None)
 
-    def held_file(self, path, held=True):
-        """The bytes of the file at path in a file of the same name whose reads wait until
-        release() (or, not held, are answered at once and only watched)."""
-        with open(path, 'rb') as source:
-            data = source.read()
-        file = HeldFile(tempfile.mkdtemp(prefix='held-', dir=self.folder) + '/mount',
-                        os.path.basename(path), data, held=held)
-        file.__enter__()
-        self.addCleanup(file.close)
-        return file
-
     def run_over_file(self, path, name, shows):
         """As run_over, over the file at path; once shows (a test of the screen's pixels) finds
         the picture, or with none once the saver has read the file and closed it again."""
-        watched = None if shows else self.held_file(path, held=False)
+        watched = None if shows else held_file(self, path, held=False)
         harness.use_picture(watched.path if watched else path)
         xdotool('mousemove', '600', '400')
         saver = self.start('/s')
@@ -123,7 +111,7 @@ class LargePictures(SaverTestCase):
         self.assertLess(peak, 200 * 1024)
 
     def test_water_shows_over_a_stand_in_while_a_large_picture_decodes(self):
-        picture = self.held_file(self.pictures[9000, 9000])
+        picture = held_file(self, self.pictures[9000, 9000])
         harness.use_picture(picture.path)
         harness.store('Tarnwick Style', 7)
         xdotool('mousemove', '600', '400')
@@ -162,7 +150,7 @@ class LargePictures(SaverTestCase):
 
     def test_a_saver_ended_while_its_picture_decodes_ends_cleanly(self):
         # The picture never arrives while the saver runs, as on a share that stopped answering.
-        picture = self.held_file(self.pictures[9000, 9000])
+        picture = held_file(self, self.pictures[9000, 9000])
         harness.use_picture(picture.path)
         xdotool('mousemove', '600', '400')
         saver = self.start('/s')
