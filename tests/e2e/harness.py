@@ -207,11 +207,13 @@ class SaverTestCase(unittest.TestCase):
         self.savers.append(saver)
         return saver
 
-    def full_screen_frames(self, name, count, program=None):
-        """Screenshots a second apart of a full-screen run, which a mouse move then ends."""
+    def full_screen_frames(self, name, count, shows, program=None):
+        """Screenshots a second apart of a full-screen run, from when shows (a test of the
+        screen's pixels) finds its picture in on; a mouse move then ends the run."""
         saver = self.start('/s', program=program)
         self.assertTrue(wait_until(saver_windows, 10, interval=0.2), 'no saver window')
-        time.sleep(1.5)
+        self.assertTrue(wait_until(lambda: shows(root_pixels()), 20, interval=0.2),
+                        'the picture never showed')
         shots = []
         for index in range(count):
             shots.append(screen_pixels('%s_%d' % (name, index)))
@@ -394,6 +396,12 @@ def frames_presented(count, timeout=20):
             shots.append(shot)
         return len(shots) > count
     return wait_until(changed, timeout, interval=0)
+
+
+def mostly(shot, test, share=0.95):
+    """At least that share of sampled pixels (r, g, b) pass test."""
+    samples = range(0, len(shot) - 2, 3 * 97)
+    return sum(1 for i in samples if test(shot[i:i + 3])) >= share * len(samples)
 
 
 def one_colour(shot):
