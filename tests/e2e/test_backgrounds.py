@@ -119,12 +119,23 @@ class Backgrounds(SaverTestCase):
         super().tearDown()
         harness.clear_settings()
 
-    def run_saver_and_capture(self, name):
+    def run_saver_showing(self, name, check, least=0.0, timeout=20):
+        """Starts the saver and captures the screen as name until check (which asserts on the
+        capture) passes, from least seconds after the window shows on: a picture that takes
+        longer to come on a busy machine is waited for. Fails as check does after timeout
+        seconds."""
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2), 'no saver window')
-        time.sleep(1.5)
-        shot = harness.screenshot(name)
-        return saver, shot
+        time.sleep(least)
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                check(harness.screenshot(name))
+                return saver
+            except AssertionError:
+                if time.monotonic() >= deadline:
+                    raise
+            time.sleep(0.2)
 
     def end(self, saver):
         xdotool('mousemove_relative', '--', '50', '0')
@@ -146,30 +157,26 @@ class Backgrounds(SaverTestCase):
         store('Snapshot', 0)
         store('Wallpaper', 0)
         store('BG File Name', wine_path(self.bmp))
-        saver, shot = self.run_saver_and_capture('background_bmp')
-        self.assert_shows_the_fitted_picture(shot)
+        saver = self.run_saver_showing('background_bmp', self.assert_shows_the_fitted_picture)
         self.end(saver)
 
     def test_jpeg_shows_the_same_picture_within_jpeg_error(self):
         store('Snapshot', 0)
         store('Wallpaper', 0)
         store('BG File Name', wine_path(self.jpeg))
-        saver, shot = self.run_saver_and_capture('background_jpeg')
-        self.assert_jpeg_error_below(shot, 4.0)
+        saver = self.run_saver_showing('background_jpeg', self.assert_jpeg_error)
         self.end(saver)
 
     def test_snapshot_shows_what_the_screen_showed(self):
         before = harness.screenshot('background_snapshot_before')
         store('Snapshot', 1)
         store('BG File Name', wine_path(self.jpeg))  # the snapshot wins over any path
-        saver, shot = self.run_saver_and_capture('background_snapshot')
         # Under Wine the captured root differs from ImageMagick's reading of it in scattered
         # pixels along the pattern's edges (up to a tenth of them); the in-process capture tests
         # hold the capture exact. Here the saver must show the root's picture, not another one.
-        _, _, shown = words(shot)
-        expected = words(before)[2]
-        same = sum(1 for a, b in zip(shown, expected) if a == b)
-        self.assertGreater(same / len(expected), 0.85)
+        saver = self.run_saver_showing(
+            'background_snapshot', lambda shot: self.assert_shows_the_screen_before(shot, before),
+            least=1.5)
         self.end(saver)
 
     def test_wallpaper_falls_back_to_the_stored_picture_on_wine(self):
@@ -177,8 +184,7 @@ class Backgrounds(SaverTestCase):
         store('Snapshot', 0)
         store('Wallpaper', 1)
         store('BG File Name', wine_path(self.bmp))
-        saver, shot = self.run_saver_and_capture('background_wallpaper')
-        self.assert_shows_the_fitted_picture(shot)
+        saver = self.run_saver_showing('background_wallpaper', self.assert_shows_the_fitted_picture)
         self.end(saver)
 
     def test_picture_under_a_path_outside_the_ansi_code_page_is_shown(self):
@@ -190,8 +196,8 @@ class Backgrounds(SaverTestCase):
         store('Wallpaper', 0)
         path = windows_folder + name
         harness.store_unicode('BG File Name', path)
-        saver, shot = self.run_saver_and_capture('background_unicode_path')
-        self.assert_shows_the_fitted_picture(shot)
+        saver = self.run_saver_showing('background_unicode_path',
+                                       self.assert_shows_the_fitted_picture)
         self.end(saver)
         # The saver never writes the store.
         self.assertEqual(harness.stored_unicode_texts(), {'BG File Name': path})
@@ -203,7 +209,7 @@ class Backgrounds(SaverTestCase):
         same = sum(1 for a, b in zip(shown, expected) if a == b)
         self.assertGreater(same / len(expected), 0.85)
 
-    def assert_jpeg_error_below(self, shot, limit):
+    def assert_jpeg_error(self, shot, limit=4.0):
         _, _, shown = pixels(shot)
         total = 0
         for i, word in enumerate(self.expected):
@@ -217,16 +223,14 @@ class Backgrounds(SaverTestCase):
         store('Snapshot', 0)
         store('Wallpaper', 0)
         store('BG File Name', wine_path(self.tiff))
-        saver, shot = self.run_saver_and_capture('background_tiff')
-        self.assert_shows_the_fitted_picture(shot)
+        saver = self.run_saver_showing('background_tiff', self.assert_shows_the_fitted_picture)
         self.end(saver)
 
     def test_photo_stored_sideways_is_shown_upright(self):
         store('Snapshot', 0)
         store('Wallpaper', 0)
         store('BG File Name', wine_path(self.sideways))
-        saver, shot = self.run_saver_and_capture('background_sideways_photo')
-        self.assert_jpeg_error_below(shot, 4.0)
+        saver = self.run_saver_showing('background_sideways_photo', self.assert_jpeg_error)
         self.end(saver)
 
     def test_a_picture_file_that_shows_nothing_gives_way_to_the_snapshot(self):
@@ -238,8 +242,10 @@ class Backgrounds(SaverTestCase):
                 store('Snapshot', 0)
                 store('Wallpaper', 1)
                 store('BG File Name', wine_path(path))
-                saver, shot = self.run_saver_and_capture('background_%s' % what)
-                self.assert_shows_the_screen_before(shot, before)
+                # As long as a start took before it was judged: the snapshot also stands in.
+                saver = self.run_saver_showing(
+                    'background_%s' % what,
+                    lambda shot: self.assert_shows_the_screen_before(shot, before), least=1.5)
                 self.end(saver)
                 self.assertTrue(wait_until(lambda: not harness.saver_windows(), 5))
 
@@ -264,8 +270,9 @@ class Backgrounds(SaverTestCase):
         store('BG File Name', wine_path(os.path.join(folder, 'a.bmp')))
         for start, name in enumerate(('a.bmp', 'b.bmp', 'c.bmp', 'a.bmp')):
             with self.subTest(start=start + 1):
-                saver, shot = self.run_saver_and_capture('background_folder_%d' % (start + 1))
-                self.assert_same_words(shot, self.fitted_words(patterns[name]))
+                expected = self.fitted_words(patterns[name])
+                saver = self.run_saver_showing('background_folder_%d' % (start + 1),
+                                               lambda shot: self.assert_same_words(shot, expected))
                 self.end(saver)
                 self.assertTrue(wait_until(lambda: not harness.saver_windows(), 5))
                 self.assertEqual(harness.stored_unicode_texts().get('Last Folder Picture'), name)
@@ -278,8 +285,9 @@ class Backgrounds(SaverTestCase):
         store('Wallpaper', 0)
         store('Picture Folder', 1)
         store('BG File Name', wine_path(folder) + '\\gone.jpg')
-        saver, shot = self.run_saver_and_capture('background_empty_folder')
-        self.assert_shows_the_screen_before(shot, before)
+        saver = self.run_saver_showing(
+            'background_empty_folder',
+            lambda shot: self.assert_shows_the_screen_before(shot, before), least=1.5)
         self.end(saver)
         self.assertNotIn('Last Folder Picture', harness.stored_unicode_texts())
 
