@@ -434,6 +434,23 @@ def screenshot(name):
     return path
 
 
+def screenshot_passing(name, check, least=0.0, timeout=20):
+    """The screenshot name once check (which asserts on its path) passes, taken from least
+    seconds on: what takes longer to show on a busy machine is waited for. Fails as check does
+    after timeout seconds."""
+    time.sleep(least)
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = screenshot(name)
+        try:
+            check(shot)
+            return shot
+        except AssertionError:
+            if time.monotonic() >= deadline:
+                raise
+        time.sleep(0.2)
+
+
 def screen_pixels(name):
     """A screenshot saved as name, as 8-bit RGB triples."""
     return subprocess.run(['convert', screenshot(name), '-depth', '8', 'rgb:-'], check=True,

@@ -119,23 +119,13 @@ class Backgrounds(SaverTestCase):
         super().tearDown()
         harness.clear_settings()
 
-    def run_saver_showing(self, name, check, least=0.0, timeout=20):
-        """Starts the saver and captures the screen as name until check (which asserts on the
-        capture) passes, from least seconds after the window shows on: a picture that takes
-        longer to come on a busy machine is waited for. Fails as check does after timeout
-        seconds."""
+    def run_saver_showing(self, name, check, least=0.0):
+        """Starts the saver; once its window shows, captures the screen as name until check
+        passes (harness.screenshot_passing)."""
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2), 'no saver window')
-        time.sleep(least)
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                check(harness.screenshot(name))
-                return saver
-            except AssertionError:
-                if time.monotonic() >= deadline:
-                    raise
-            time.sleep(0.2)
+        harness.screenshot_passing(name, check, least)
+        return saver
 
     def end(self, saver):
         xdotool('mousemove_relative', '--', '50', '0')
@@ -291,9 +281,10 @@ class Backgrounds(SaverTestCase):
         self.end(saver)
         self.assertNotIn('Last Folder Picture', harness.stored_unicode_texts())
 
-    def run_on_locked_desktop(self, name, count):
+    def run_on_locked_desktop(self, name, count, check):
         """Screenshots a second apart of the saver on a desktop of its own, "Screen-saver", as
-        Windows starts a saver that locks the session; a mouse move ends it."""
+        Windows starts a saver that locks the session, from the first that check passes
+        (harness.screenshot_passing) on; a mouse move ends it."""
         desktop = harness.WineProgram('explorer', '/desktop=Screen-saver,%dx%d' % (
             self.width, self.height), wine_path(harness.ARGS.saver), '/s')
         self.addCleanup(desktop.close)
@@ -303,11 +294,10 @@ class Backgrounds(SaverTestCase):
         shown = wait_until(lambda: len(harness.colours(harness.screenshot(name + '_start'))) > 2,
                            20, interval=0.5)
         self.assertTrue(shown, 'nothing is drawn on the locked desktop')
-        time.sleep(1)
-        shots = []
-        for index in range(count):
-            shots.append(harness.screenshot('%s_%d' % (name, index + 1)))
+        shots = [harness.screenshot_passing(name + '_1', check)]
+        for index in range(1, count):
             time.sleep(1)
+            shots.append(harness.screenshot('%s_%d' % (name, index + 1)))
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertIsNotNone(desktop.exit_code_within(15), 'the locked desktop did not end')
         return shots
@@ -318,9 +308,10 @@ class Backgrounds(SaverTestCase):
         store('Snapshot', 1)
         store('BG File Name', wine_path(self.broken['missing']))
         store('Tarnwick Style', 7)
-        first, second = self.run_on_locked_desktop('locked_desktop', 2)
+        first, second = self.run_on_locked_desktop(
+            'locked_desktop', 2,
+            lambda shot: self.assertGreater(len(harness.colours(shot)), 100, 'a flat screen'))
         shown = harness.colours(first)
-        self.assertGreater(len(shown), 100, 'a flat screen')
         self.assertFalse(shown <= {harness.ROOT_RGB, harness.ROOT_PATTERN_RGB},
                          'the snapshot of the user\'s desktop is shown')
         moved = harness.same_fraction(pixels(first)[2], pixels(second)[2])
@@ -329,8 +320,8 @@ class Backgrounds(SaverTestCase):
     def test_locked_desktop_shows_the_stored_picture_in_place_of_the_snapshot(self):
         store('Snapshot', 1)
         store('BG File Name', wine_path(self.bmp))
-        shot, = self.run_on_locked_desktop('locked_desktop_picture', 1)
-        self.assert_shows_the_fitted_picture(shot)
+        self.run_on_locked_desktop('locked_desktop_picture', 1,
+                                   self.assert_shows_the_fitted_picture)
 
 
 if __name__ == '__main__':
