@@ -451,10 +451,15 @@ def screenshot_passing(name, check, least=0.0, timeout=20):
         time.sleep(0.2)
 
 
+def rgb_of(path):
+    """The picture at path as 8-bit RGB triples."""
+    return subprocess.run(['convert', path, '-depth', '8', 'rgb:-'], check=True,
+                          capture_output=True, timeout=TOOL_TIMEOUT).stdout
+
+
 def screen_pixels(name):
     """A screenshot saved as name, as 8-bit RGB triples."""
-    return subprocess.run(['convert', screenshot(name), '-depth', '8', 'rgb:-'], check=True,
-                          capture_output=True).stdout
+    return rgb_of(screenshot(name))
 
 
 def same_fraction(a, b):
