@@ -207,13 +207,17 @@ class SaverTestCase(unittest.TestCase):
         self.savers.append(saver)
         return saver
 
-    def full_screen_frames(self, name, count, shows, program=None):
+    def full_screen_frames(self, name, count, shows=None, program=None):
         """Screenshots a second apart of a full-screen run, from when shows (a test of the
-        screen's pixels) finds its picture in on; a mouse move then ends the run."""
+        screen's pixels) finds what the run must show on, or without one, once the screen has
+        changed twice (moving water); a mouse move then ends the run."""
         saver = self.start('/s', program=program)
         self.assertTrue(wait_until(saver_windows, 10, interval=0.2), 'no saver window')
-        self.assertTrue(wait_until(lambda: shows(root_pixels()), 20, interval=0.2),
-                        'the picture never showed')
+        if shows is None:
+            self.assertTrue(frames_presented(2), 'the water does not move')
+        else:
+            self.assertTrue(wait_until(lambda: shows(root_pixels()), 20, interval=0.2),
+                            'the picture never showed')
         shots = []
         for index in range(count):
             shots.append(screen_pixels('%s_%d' % (name, index)))
