@@ -134,10 +134,10 @@ class LargePictures(SaverTestCase):
         harness.screenshot('stand_in_water')
         picture.release()
 
-        def picture():
+        def arrived():
             shot = harness.root_pixels()
             return shot if harness.shows_gradient(shot) else None
-        first = wait_until(picture, 30)
+        first = wait_until(arrived, 30)
         self.assertTrue(first, 'the picture never showed')
 
         # The picture then runs under the same water.
