@@ -23,6 +23,7 @@ import time
 import unittest
 
 import wine_sandbox
+from held_file import HeldFile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import container_pictures  # noqa: E402
@@ -206,11 +207,17 @@ class SaverTestCase(unittest.TestCase):
         self.savers.append(saver)
         return saver
 
-    def full_screen_frames(self, name, count, program=None):
-        """Screenshots a second apart of a full-screen run, which a mouse move then ends."""
+    def full_screen_frames(self, name, count, shows=None, program=None):
+        """Screenshots a second apart of a full-screen run, from when shows (a test of the
+        screen's pixels) finds what the run must show on, or without one, once the screen has
+        changed twice (moving water); a mouse move then ends the run."""
         saver = self.start('/s', program=program)
         self.assertTrue(wait_until(saver_windows, 10, interval=0.2), 'no saver window')
-        time.sleep(1.5)
+        if shows is None:
+            self.assertTrue(frames_presented(2), 'the water does not move')
+        else:
+            self.assertTrue(wait_until(lambda: shows(root_pixels()), 20, interval=0.2),
+                            'the picture never showed')
         shots = []
         for index in range(count):
             shots.append(screen_pixels('%s_%d' % (name, index)))
@@ -238,6 +245,16 @@ def windows(class_name, title):
 
 def saver_windows():
     return windows('WindowsScreenSaverClass', 'Screen Saver')
+
+
+def saver_mapped():
+    """The full-screen window is shown on the X display and holds its input focus, so that a key
+    reaches it (quicker to ask than Wine; X knows a window Wine has made before it shows)."""
+    found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Screen Saver$'],
+                           capture_output=True, text=True, timeout=TOOL_TIMEOUT)
+    focus = subprocess.run(['xdotool', 'getwindowfocus'], capture_output=True, text=True,
+                           timeout=TOOL_TIMEOUT)
+    return found.returncode == 0 and focus.stdout.strip() in found.stdout.split()
 
 
 def screen_size():
@@ -351,11 +368,44 @@ def write_png(path, width, height):
     container_pictures.write_gradient_png(path, width, height)
 
 
+def held_file(test, path, held=True):
+    """A file with the bytes and the name of the file at path whose reads wait until its
+    release() (or, not held, are answered at once and only watched: held_file.py), unmounted
+    after the test."""
+    with open(path, 'rb') as source:
+        data = source.read()
+    folder = tempfile.mkdtemp(prefix='held-')
+    test.addCleanup(os.rmdir, folder)
+    file = HeldFile(os.path.join(folder, 'mount'), os.path.basename(path), data, held=held)
+    file.__enter__()
+    test.addCleanup(file.close)
+    return file
+
+
 def root_pixels():
     """The screen as 8-bit RGB triples, in one quick capture (the stand-in shows for a second or
     so)."""
     return subprocess.run(['import', '-window', 'root', '-depth', '8', 'rgb:-'], check=True,
                           capture_output=True, timeout=TOOL_TIMEOUT).stdout
+
+
+def frames_presented(count, timeout=20):
+    """True once the screen has changed count times from now (the saver presented that many
+    frames of moving water), within timeout seconds."""
+    shots = [root_pixels()]
+
+    def changed():
+        shot = root_pixels()
+        if shot != shots[-1]:
+            shots.append(shot)
+        return len(shots) > count
+    return wait_until(changed, timeout, interval=0)
+
+
+def mostly(shot, test, share=0.95):
+    """At least that share of sampled pixels (r, g, b) pass test."""
+    samples = range(0, len(shot) - 2, 3 * 97)
+    return sum(1 for i in samples if test(shot[i:i + 3])) >= share * len(samples)
 
 
 def one_colour(shot):
@@ -388,10 +438,32 @@ def screenshot(name):
     return path
 
 
+def screenshot_passing(name, check, least=0.0, timeout=20):
+    """The screenshot name once check (which asserts on its path) passes, taken from least
+    seconds on: what takes longer to show on a busy machine is waited for. Fails as check does
+    after timeout seconds."""
+    time.sleep(least)
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = screenshot(name)
+        try:
+            check(shot)
+            return shot
+        except AssertionError:
+            if time.monotonic() >= deadline:
+                raise
+        time.sleep(0.2)
+
+
+def rgb_of(path):
+    """The picture at path as 8-bit RGB triples."""
+    return subprocess.run(['convert', path, '-depth', '8', 'rgb:-'], check=True,
+                          capture_output=True, timeout=TOOL_TIMEOUT).stdout
+
+
 def screen_pixels(name):
     """A screenshot saved as name, as 8-bit RGB triples."""
-    return subprocess.run(['convert', screenshot(name), '-depth', '8', 'rgb:-'], check=True,
-                          capture_output=True).stdout
+    return rgb_of(screenshot(name))
 
 
 def same_fraction(a, b):

@@ -119,12 +119,13 @@ class Backgrounds(SaverTestCase):
         super().tearDown()
         harness.clear_settings()
 
-    def run_saver_and_capture(self, name):
+    def run_saver_showing(self, name, check, least=0.0):
+        """Starts the saver; once its window shows, captures the screen as name until check
+        passes (harness.screenshot_passing)."""
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2), 'no saver window')
-        time.sleep(1.5)
-        shot = harness.screenshot(name)
-        return saver, shot
+        harness.screenshot_passing(name, check, least)
+        return saver
 
     def end(self, saver):
         xdotool('mousemove_relative', '--', '50', '0')
@@ -146,30 +147,26 @@ class Backgrounds(SaverTestCase):
         store('Snapshot', 0)
         store('Wallpaper', 0)
         store('BG File Name', wine_path(self.bmp))
-        saver, shot = self.run_saver_and_capture('background_bmp')
-        self.assert_shows_the_fitted_picture(shot)
+        saver = self.run_saver_showing('background_bmp', self.assert_shows_the_fitted_picture)
         self.end(saver)
 
     def test_jpeg_shows_the_same_picture_within_jpeg_error(self):
         store('Snapshot', 0)
         store('Wallpaper', 0)
         store('BG File Name', wine_path(self.jpeg))
-        saver, shot = self.run_saver_and_capture('background_jpeg')
-        self.assert_jpeg_error_below(shot, 4.0)
+        saver = self.run_saver_showing('background_jpeg', self.assert_jpeg_error)
         self.end(saver)
 
     def test_snapshot_shows_what_the_screen_showed(self):
         before = harness.screenshot('background_snapshot_before')
         store('Snapshot', 1)
         store('BG File Name', wine_path(self.jpeg))  # the snapshot wins over any path
-        saver, shot = self.run_saver_and_capture('background_snapshot')
         # Under Wine the captured root differs from ImageMagick's reading of it in scattered
         # pixels along the pattern's edges (up to a tenth of them); the in-process capture tests
         # hold the capture exact. Here the saver must show the root's picture, not another one.
-        _, _, shown = words(shot)
-        expected = words(before)[2]
-        same = sum(1 for a, b in zip(shown, expected) if a == b)
-        self.assertGreater(same / len(expected), 0.85)
+        saver = self.run_saver_showing(
+            'background_snapshot', lambda shot: self.assert_shows_the_screen_before(shot, before),
+            least=1.5)
         self.end(saver)
 
     def test_wallpaper_falls_back_to_the_stored_picture_on_wine(self):
@@ -177,8 +174,7 @@ class Backgrounds(SaverTestCase):
         store('Snapshot', 0)
         store('Wallpaper', 1)
         store('BG File Name', wine_path(self.bmp))
-        saver, shot = self.run_saver_and_capture('background_wallpaper')
-        self.assert_shows_the_fitted_picture(shot)
+        saver = self.run_saver_showing('background_wallpaper', self.assert_shows_the_fitted_picture)
         self.end(saver)
 
     def test_picture_under_a_path_outside_the_ansi_code_page_is_shown(self):
@@ -190,8 +186,8 @@ class Backgrounds(SaverTestCase):
         store('Wallpaper', 0)
         path = windows_folder + name
         harness.store_unicode('BG File Name', path)
-        saver, shot = self.run_saver_and_capture('background_unicode_path')
-        self.assert_shows_the_fitted_picture(shot)
+        saver = self.run_saver_showing('background_unicode_path',
+                                       self.assert_shows_the_fitted_picture)
         self.end(saver)
         # The saver never writes the store.
         self.assertEqual(harness.stored_unicode_texts(), {'BG File Name': path})
@@ -203,7 +199,7 @@ class Backgrounds(SaverTestCase):
         same = sum(1 for a, b in zip(shown, expected) if a == b)
         self.assertGreater(same / len(expected), 0.85)
 
-    def assert_jpeg_error_below(self, shot, limit):
+    def assert_jpeg_error(self, shot, limit=4.0):
         _, _, shown = pixels(shot)
         total = 0
         for i, word in enumerate(self.expected):
@@ -217,16 +213,14 @@ class Backgrounds(SaverTestCase):
         store('Snapshot', 0)
         store('Wallpaper', 0)
         store('BG File Name', wine_path(self.tiff))
-        saver, shot = self.run_saver_and_capture('background_tiff')
-        self.assert_shows_the_fitted_picture(shot)
+        saver = self.run_saver_showing('background_tiff', self.assert_shows_the_fitted_picture)
         self.end(saver)
 
     def test_photo_stored_sideways_is_shown_upright(self):
         store('Snapshot', 0)
         store('Wallpaper', 0)
         store('BG File Name', wine_path(self.sideways))
-        saver, shot = self.run_saver_and_capture('background_sideways_photo')
-        self.assert_jpeg_error_below(shot, 4.0)
+        saver = self.run_saver_showing('background_sideways_photo', self.assert_jpeg_error)
         self.end(saver)
 
     def test_a_picture_file_that_shows_nothing_gives_way_to_the_snapshot(self):
@@ -238,8 +232,10 @@ class Backgrounds(SaverTestCase):
                 store('Snapshot', 0)
                 store('Wallpaper', 1)
                 store('BG File Name', wine_path(path))
-                saver, shot = self.run_saver_and_capture('background_%s' % what)
-                self.assert_shows_the_screen_before(shot, before)
+                # As long as a start took before it was judged: the snapshot also stands in.
+                saver = self.run_saver_showing(
+                    'background_%s' % what,
+                    lambda shot: self.assert_shows_the_screen_before(shot, before), least=1.5)
                 self.end(saver)
                 self.assertTrue(wait_until(lambda: not harness.saver_windows(), 5))
 
@@ -264,8 +260,9 @@ class Backgrounds(SaverTestCase):
         store('BG File Name', wine_path(os.path.join(folder, 'a.bmp')))
         for start, name in enumerate(('a.bmp', 'b.bmp', 'c.bmp', 'a.bmp')):
             with self.subTest(start=start + 1):
-                saver, shot = self.run_saver_and_capture('background_folder_%d' % (start + 1))
-                self.assert_same_words(shot, self.fitted_words(patterns[name]))
+                expected = self.fitted_words(patterns[name])
+                saver = self.run_saver_showing('background_folder_%d' % (start + 1),
+                                               lambda shot: self.assert_same_words(shot, expected))
                 self.end(saver)
                 self.assertTrue(wait_until(lambda: not harness.saver_windows(), 5))
                 self.assertEqual(harness.stored_unicode_texts().get('Last Folder Picture'), name)
@@ -278,14 +275,16 @@ class Backgrounds(SaverTestCase):
         store('Wallpaper', 0)
         store('Picture Folder', 1)
         store('BG File Name', wine_path(folder) + '\\gone.jpg')
-        saver, shot = self.run_saver_and_capture('background_empty_folder')
-        self.assert_shows_the_screen_before(shot, before)
+        saver = self.run_saver_showing(
+            'background_empty_folder',
+            lambda shot: self.assert_shows_the_screen_before(shot, before), least=1.5)
         self.end(saver)
         self.assertNotIn('Last Folder Picture', harness.stored_unicode_texts())
 
-    def run_on_locked_desktop(self, name, count):
+    def run_on_locked_desktop(self, name, count, check):
         """Screenshots a second apart of the saver on a desktop of its own, "Screen-saver", as
-        Windows starts a saver that locks the session; a mouse move ends it."""
+        Windows starts a saver that locks the session, from the first that check passes
+        (harness.screenshot_passing) on; a mouse move ends it."""
         desktop = harness.WineProgram('explorer', '/desktop=Screen-saver,%dx%d' % (
             self.width, self.height), wine_path(harness.ARGS.saver), '/s')
         self.addCleanup(desktop.close)
@@ -295,11 +294,10 @@ class Backgrounds(SaverTestCase):
         shown = wait_until(lambda: len(harness.colours(harness.screenshot(name + '_start'))) > 2,
                            20, interval=0.5)
         self.assertTrue(shown, 'nothing is drawn on the locked desktop')
-        time.sleep(1)
-        shots = []
-        for index in range(count):
-            shots.append(harness.screenshot('%s_%d' % (name, index + 1)))
+        shots = [harness.screenshot_passing(name + '_1', check)]
+        for index in range(1, count):
             time.sleep(1)
+            shots.append(harness.screenshot('%s_%d' % (name, index + 1)))
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertIsNotNone(desktop.exit_code_within(15), 'the locked desktop did not end')
         return shots
@@ -310,9 +308,10 @@ class Backgrounds(SaverTestCase):
         store('Snapshot', 1)
         store('BG File Name', wine_path(self.broken['missing']))
         store('Tarnwick Style', 7)
-        first, second = self.run_on_locked_desktop('locked_desktop', 2)
+        first, second = self.run_on_locked_desktop(
+            'locked_desktop', 2,
+            lambda shot: self.assertGreater(len(harness.colours(shot)), 100, 'a flat screen'))
         shown = harness.colours(first)
-        self.assertGreater(len(shown), 100, 'a flat screen')
         self.assertFalse(shown <= {harness.ROOT_RGB, harness.ROOT_PATTERN_RGB},
                          'the snapshot of the user\'s desktop is shown')
         moved = harness.same_fraction(pixels(first)[2], pixels(second)[2])
@@ -321,8 +320,8 @@ class Backgrounds(SaverTestCase):
     def test_locked_desktop_shows_the_stored_picture_in_place_of_the_snapshot(self):
         store('Snapshot', 1)
         store('BG File Name', wine_path(self.bmp))
-        shot, = self.run_on_locked_desktop('locked_desktop_picture', 1)
-        self.assert_shows_the_fitted_picture(shot)
+        self.run_on_locked_desktop('locked_desktop_picture', 1,
+                                   self.assert_shows_the_fitted_picture)
 
 
 if __name__ == '__main__':

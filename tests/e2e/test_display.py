@@ -86,6 +86,14 @@ class DisplayTests(SaverTestCase):
     def shot(self, what):
         return harness.screenshot('display_' + what)
 
+    def shown_once(self, what, accept, timeout=10):
+        """The screen's words once accept takes them (the saver has fitted its picture to the
+        new screen), or as they stand after timeout seconds."""
+        def shown():
+            width, height, words_shown = words(self.shot(what))
+            return words_shown if (width, height) == LARGE and accept(words_shown) else None
+        return wait_until(shown, timeout, interval=0.2) or words(self.shot(what))[2]
+
     def test_a_grown_screen_is_covered_and_the_picture_fitted_to_it_anew(self):
         # At half detail too, whose still water shows the picture's own pixels.
         for half in (0, 1):
@@ -102,12 +110,11 @@ class DisplayTests(SaverTestCase):
         self.shot('grown_uncovered' + suffix)
         self.assertEqual(notice('layout'), 0)
         self.assertEqual(harness.saver_windows()[0]['rect'], (0, 0) + LARGE)
-        time.sleep(0.5)
-        width, height, shown = words(self.shot('grown_covered' + suffix))
-        self.assertEqual((width, height), LARGE)
+        width, height = LARGE
         columns = [fitted_index(x, field_width(width), PICTURE_WIDTH) for x in range(width)]
         expected = [block_word(column, fitted_index(y, height, PICTURE_HEIGHT))
                     for y in range(height) for column in columns]
+        shown = self.shown_once('grown_covered' + suffix, lambda shown: shown == expected)
         wrong = [i for i, (a, b) in enumerate(zip(shown, expected)) if a != b]
         self.assertFalse(wrong, '%d pixels differ, the first at (%d, %d)' % (
             len(wrong), wrong[0] % width, wrong[0] // width) if wrong else '')
@@ -121,39 +128,41 @@ class DisplayTests(SaverTestCase):
         saver = self.run_saver()
         switch_to(LARGE)
         self.assertEqual(notice('layout'), 0)
-        time.sleep(0.5)
-        width, height, shown = words(self.shot('snapshot_covered'))
+        width, height = LARGE
         # The 1366 x 768 snapshot stretched over the whole screen, never a capture of the saver.
         columns = [fitted_index(x, field_width(width), SMALL[0]) for x in range(width)]
         rows = [fitted_index(y, height, SMALL[1]) for y in range(height)]
         expected = [desktop[row * SMALL[0] + column] for row in rows for column in columns]
-        same = sum(1 for a, b in zip(shown, expected) if a == b)
+
+        def same(shown):
+            return sum(1 for a, b in zip(shown, expected) if a == b) / len(expected)
         # Wine's capture and ImageMagick's reading of the root differ along the pattern's edges.
-        self.assertGreater(same / len(expected), 0.85)
+        self.assertGreater(same(self.shown_once('snapshot_covered', lambda s: same(s) > 0.85)),
+                           0.85)
         self.end(saver)
 
     def test_frames_stop_while_the_display_is_off_and_start_again(self):
         store('Tarnwick Style', 7)
         saver = self.run_saver()
-        self.assertNotEqual(harness.screen_pixels('power_on_a'), harness.screen_pixels('power_on_b'),
-                            'the water does not move')
+        self.assertTrue(harness.frames_presented(2), 'the water does not move')
         self.assertEqual(notice('display', 'off'), 0)
-        time.sleep(0.3)
-        first = harness.screen_pixels('power_off_a')
+        # The notice is handled when it returns; a frame presented just before may still be on
+        # its way to the screen: from two captures alike on, nothing may change for a second.
+        shots = [harness.root_pixels()]
+
+        def still():
+            shots.append(harness.root_pixels())
+            return shots[-2] == shots[-1]
+        self.assertTrue(wait_until(still, 10), 'frames went on')
         time.sleep(1)
-        self.assertEqual(first, harness.screen_pixels('power_off_b'), 'frames went on')
+        self.assertEqual(shots[-1], harness.screen_pixels('power_off'), 'frames went on')
         # Dimmed still shows the screen: the water moves.
         self.assertEqual(notice('display', 'dimmed'), 0)
-        time.sleep(0.3)
-        dimmed = harness.screen_pixels('power_dimmed')
-        time.sleep(0.5)
-        self.assertNotEqual(dimmed, harness.screen_pixels('power_dimmed_b'))
+        self.assertTrue(harness.frames_presented(2), 'the water stands still while dimmed')
         self.assertEqual(notice('display', 'off'), 0)
         self.assertEqual(notice('display', 'on'), 0)
-        time.sleep(0.3)
-        back = harness.screen_pixels('power_back_a')
-        time.sleep(0.5)
-        self.assertNotEqual(back, harness.screen_pixels('power_back_b'), 'frames did not start')
+        self.assertTrue(harness.frames_presented(2), 'frames did not start')
+        harness.screenshot('power_back')
         self.end(saver)
 
 

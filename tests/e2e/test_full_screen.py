@@ -19,6 +19,8 @@ class FullScreen(SaverTestCase):
         cls.picture = os.path.join(cls.folder, 'plain.bmp')
         harness.write_bmp(cls.picture, 64, 48, lambda column, row:
                           CORNER_WORD if (column, row) == (63, 47) else PICTURE_WORD)
+        cls.gradient = os.path.join(cls.folder, 'gradient.png')
+        harness.write_png(cls.gradient, 683, 384)
 
     def setUp(self):
         super().setUp()
@@ -34,6 +36,9 @@ class FullScreen(SaverTestCase):
                                     if window['visible']], 10, interval=0.2)
         self.assertEqual(len(found), 1,
                          'no visible "Screen Saver" window of class WindowsScreenSaverClass')
+        # Input reaches it once X shows it and gives it the focus.
+        self.assertTrue(wait_until(harness.saver_mapped, 10, interval=0.05),
+                        'the saver window is not shown on the display')
         return saver, found[0]
 
     def assert_ends_within(self, saver, seconds):
@@ -66,24 +71,25 @@ class FullScreen(SaverTestCase):
         self.assertEqual(harness.saver_windows(), [])
 
     def test_small_pointer_jitter_keeps_it_running(self):
+        # Moving water over shades: a frame the saver presents after the jitter comes after it has
+        # taken the jitter in (input goes before the frame timer).
+        harness.use_picture(self.gradient)
+        harness.store('Tarnwick Style', 7)
         saver, _ = self.start_and_wait_for_window('/s')
-        time.sleep(0.5)
         xdotool('mousemove_relative', '--', '2', '-2')
-        time.sleep(1)
+        self.assertTrue(harness.frames_presented(3), 'the water does not move')
         self.assertTrue(saver.running(), 'a 2-pixel move ended the saver')
         xdotool('mousemove_relative', '--', '0', '50')
         self.assert_ends_within(saver, 2)
 
     def test_ends_on_a_key_press(self):
         saver, _ = self.start_and_wait_for_window('/s')
-        time.sleep(0.5)
         xdotool('key', 'space')
         self.assert_ends_within(saver, 2)
 
     def test_ends_on_a_click(self):
         # Upper case and '-' name the same mode.
         saver, _ = self.start_and_wait_for_window('-S')
-        time.sleep(0.5)
         xdotool('click', '1')
         self.assert_ends_within(saver, 2)
 

@@ -2,7 +2,6 @@
 wow64_prefix makes once a run, where the saver runs through WoW64."""
 import os
 import subprocess
-import time
 
 import harness
 import test_full_screen
@@ -34,7 +33,9 @@ class FullScreenThroughWoW64(test_full_screen.FullScreen):
                                                  'cover_window.exe'), '560', '360', '80', '80',
                                     '1500')
         try:
-            time.sleep(1)
+            self.assertTrue(harness.wait_until(lambda: (255, 0, 255) in harness.colours(
+                harness.screenshot('wow64_pointer_cover'), '80x80+560+360'), 10, interval=0.1),
+                'the cover window never showed')
             xdotool('mousemove', '601', '400')
             xdotool('mousemove', '600', '400')
             self.assertIsNotNone(cover.exit_code_within(10), 'the cover window stays')

@@ -1,15 +1,16 @@
 """Large pictures held lightly: the running saver keeps no more of a large picture than a monitor
 can show, and a picture over the pixel cap falls back to the next source without being decoded.
 Memory is the saver process's own, from /proc (Wine runs the .scr in the process it starts).
+A picture that is still arriving (held_file.py: its reads wait until the test lets them through)
+shows the water over the stand-in meanwhile, however quickly this machine would decode it.
 """
 import os
 import shutil
 import sys
 import tempfile
-import time
 
 import harness
-from harness import SaverTestCase, wait_until, xdotool
+from harness import SaverTestCase, held_file, wait_until, xdotool
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import container_pictures  # noqa: E402
@@ -63,8 +64,9 @@ class LargePictures(SaverTestCase):
 
     def run_over_file(self, path, name, shows):
         """As run_over, over the file at path; once shows (a test of the screen's pixels) finds
-        the picture, or with none after 2 s."""
-        harness.use_picture(path)
+        the picture, or with none once the saver has read the file and closed it again."""
+        watched = None if shows else held_file(self, path, held=False)
+        harness.use_picture(watched.path if watched else path)
         xdotool('mousemove', '600', '400')
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.2), 'no saver window')
@@ -73,7 +75,8 @@ class LargePictures(SaverTestCase):
             self.assertTrue(wait_until(lambda: shows(harness.root_pixels()), 30, interval=0.2),
                             'the picture never showed')
         else:
-            time.sleep(2)
+            # The file is closed once the saver is done with it: decoded or refused.
+            self.assertTrue(watched.wait_for_close(30), 'the saver never read the picture')
         peak, running = memory_kb(saver.process, 'VmHWM'), memory_kb(saver.process, 'VmRSS')
         harness.screenshot('large_' + name)
         xdotool('mousemove_relative', '--', '50', '0')
@@ -118,41 +121,51 @@ class LargePictures(SaverTestCase):
         self.assertLess(peak, 200 * 1024)
 
     def test_water_shows_over_a_stand_in_while_a_large_picture_decodes(self):
-        harness.use_picture(self.pictures[9000, 9000])
+        picture = held_file(self, self.pictures[9000, 9000])
+        harness.use_picture(picture.path)
         harness.store('Tarnwick Style', 7)
         xdotool('mousemove', '600', '400')
         before = harness.root_pixels()
         saver = self.start('/s')
-        # Captured from the start on (asking Wine for the window would take part of the stand-in's
-        # time away on a busy machine).
-        waiting = []
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            shot = harness.root_pixels()
-            if harness.shows_gradient(shot):
-                break
-            waiting.append(shot)
-        else:
-            self.fail('the picture never showed')
-        # Before the picture: the built-in picture, its water moving (two frames differ), where
+        self.assertTrue(picture.wait_for_reader(20), 'the saver never read the picture')
+        # While its bytes wait: the built-in picture, its water moving (two frames differ), where
         # the screen beneath would stand still (and an unpainted window shows one colour).
-        covering = [shot for shot in waiting
-                    if harness.same_fraction(shot, before) < 0.5 and not harness.one_colour(shot)]
-        self.assertGreaterEqual(len(covering), 2, 'no water before the picture')
-        self.assertTrue(any(a != b for a, b in zip(covering, covering[1:])),
+        covering = []
+
+        def water_over_the_stand_in():
+            shot = harness.root_pixels()
+            self.assertFalse(harness.shows_gradient(shot), 'a picture that never arrived shows')
+            if harness.same_fraction(shot, before) < 0.5 and not harness.one_colour(shot):
+                covering.append(shot)
+            return len(covering) >= 2 and covering[-1] != covering[0]
+        self.assertTrue(wait_until(water_over_the_stand_in, 30),
+                        'no water before the picture' if len(covering) < 2 else
                         'the water does not move over the stand-in')
+        harness.screenshot('stand_in_water')
+        picture.release()
+
+        def arrived():
+            shot = harness.root_pixels()
+            return shot if harness.shows_gradient(shot) else None
+        first = wait_until(arrived, 30)
+        self.assertTrue(first, 'the picture never showed')
+
         # The picture then runs under the same water.
-        later = harness.screen_pixels('stand_in_picture')
-        self.assertTrue(harness.shows_gradient(later))
-        self.assertLess(harness.same_fraction(shot, later), 0.99, 'the water stopped')
+        def moving_over_the_picture():
+            later = harness.screen_pixels('stand_in_picture')
+            return harness.shows_gradient(later) and harness.same_fraction(first, later) < 0.99
+        self.assertTrue(wait_until(moving_over_the_picture, 10), 'the water stopped')
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(5), 0)
 
     def test_a_saver_ended_while_its_picture_decodes_ends_cleanly(self):
-        harness.use_picture(self.pictures[9000, 9000])
+        # The picture never arrives while the saver runs, as on a share that stopped answering.
+        picture = held_file(self, self.pictures[9000, 9000])
+        harness.use_picture(picture.path)
         xdotool('mousemove', '600', '400')
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 20, interval=0.05), 'no saver window')
+        self.assertTrue(picture.wait_for_reader(20), 'the saver never read the picture')
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(15), 0)
         self.assertFalse(harness.saver_windows())

@@ -58,19 +58,20 @@ class LayoutTests:
     def primary(self):
         return next(monitor for monitor in self.monitors if monitor.primary)
 
-    def run_saver(self, what):
+    def run_saver(self, what, check, least=0.0, timeout=20):
+        """Starts the saver; once its window shows, the screenshot that check passes
+        (harness.screenshot_passing)."""
         saver = self.start('/s')
         found = wait_until(harness.saver_windows, 10, interval=0.2)
         self.assertEqual(len(found), 1, 'no saver window')
-        time.sleep(1.5)
-        return saver, found[0], harness.screenshot(self.name(what))
+        return saver, found[0], harness.screenshot_passing(self.name(what), check, least, timeout)
 
-    def run_over_picture(self, what):
+    def run_over_picture(self, what, check):
         """The saver over the picture file, whose window covers every monitor."""
         store('Snapshot', 0)
         store('Wallpaper', 0)
         store('BG File Name', wine_path(self.picture))
-        saver, window, shot = self.run_saver(what)
+        saver, window, shot = self.run_saver(what, check)
         # Wine's screen coordinates put the primary's corner at (0, 0).
         primary = self.primary()
         width, height = self.root_size
@@ -99,8 +100,9 @@ class LayoutTests:
         for half in (0, 1):
             with self.subTest(half_detail=half):
                 store('Half Detail', half)
-                saver, shot = self.run_over_picture('picture_half_detail' if half else 'picture')
-                self.assert_words(shot, self.fitted(lambda monitor: block_word))
+                expected = self.fitted(lambda monitor: block_word)
+                saver, _ = self.run_over_picture('picture_half_detail' if half else 'picture',
+                                                 lambda shot: self.assert_words(shot, expected))
                 self.end(saver)
                 shown[half] = words(shot)[2]
         if len(shown) == 2:
@@ -133,16 +135,16 @@ class LayoutTests:
         store('Wallpaper', 0)
         store('Picture Folder', 1)
         store('BG File Name', wine_path(os.path.join(folder, 'b.bmp')))
-        saver, _, shot = self.run_saver('folder')
-        self.end(saver)
         # The monitors in the platform's order take b and c, the next ones in turn.
-        _, _, shown = words(shot)
-        for order in (('b.bmp', 'c.bmp'), ('c.bmp', 'b.bmp')):
-            given = dict(zip((monitor.name for monitor in self.monitors), order))
-            if shown == self.fitted(lambda monitor: patterns[given[monitor.name]]):
-                break
-        else:
-            self.fail('the monitors do not show b and c, each fitted to its own monitor')
+        names = [monitor.name for monitor in self.monitors]
+        expected = [self.fitted(lambda monitor: patterns[dict(zip(names, order))[monitor.name]])
+                    for order in (('b.bmp', 'c.bmp'), ('c.bmp', 'b.bmp'))]
+
+        def b_and_c(shot):
+            self.assertIn(words(shot)[2], expected,
+                          'the monitors do not show b and c, each fitted to its own monitor')
+        saver, _, _ = self.run_saver('folder', b_and_c)
+        self.end(saver)
         self.assertEqual(harness.stored_unicode_texts().get('Last Folder Picture'), 'c.bmp')
 
     def test_main_monitor_only_moves_the_water_there_and_leaves_the_others_black(self):
@@ -156,7 +158,9 @@ class LayoutTests:
         store('Tarnwick Style', 7)
         store('Sound Effects', 0)
         # The window still covers every monitor, and input anywhere ends it (below).
-        saver, first = self.run_over_picture(what + '_a')
+        # Painted: more than the black beside the main monitor.
+        saver, first = self.run_over_picture(
+            what + '_a', lambda shot: self.assertGreater(len(harness.colours(shot)), 1))
         primary = self.primary()
         width, height = self.root_size
         time.sleep(1)
@@ -193,28 +197,30 @@ class LayoutTests:
         subprocess.run(['display', '-window', 'root', desktop], capture_output=True, timeout=30)
         before = harness.screenshot(self.name('desktop'))
         store('Snapshot', 1)
-        saver, _, shot = self.run_saver('snapshot')
         # The whole virtual screen 1:1, fitted to the field as on one monitor (two columns wider).
         _, _, desk = words(before)
         columns = [fitted_index(x, field_width(width), width) for x in range(width)]
         expected = [desk[y * width + column] for y in range(height) for column in columns]
         # Wine's capture and ImageMagick's reading of the root differ in scattered pixels along
-        # the pattern's edges; a stretched or shifted copy matches far fewer.
-        self.assert_words(shot, expected, least=0.85)
+        # the pattern's edges; a stretched or shifted copy matches far fewer. The snapshot also
+        # stands in: judged no sooner than a start took before.
+        saver, _, _ = self.run_saver(
+            'snapshot', lambda shot: self.assert_words(shot, expected, least=0.85), least=1.5)
         self.end(saver)
 
         # The main monitor alone: its own part of the snapshot, fitted to it; black beside it.
         subprocess.run(['display', '-window', 'root', desktop], capture_output=True, timeout=30)
         store('Main Monitor Only', 1)
-        saver, _, shot = self.run_saver('snapshot_main_only')
         primary = self.primary()
         columns = [fitted_index(x, field_width(primary.width), primary.width)
                    for x in range(primary.width)]
-        expected = [0] * (width * height)
+        main = [0] * (width * height)
         for y in range(primary.y, primary.y + primary.height):
-            expected[y * width + primary.x:y * width + primary.x + primary.width] = [
+            main[y * width + primary.x:y * width + primary.x + primary.width] = [
                 desk[y * width + primary.x + column] for column in columns]
-        self.assert_words(shot, expected, least=0.85)
+        saver, _, _ = self.run_saver('snapshot_main_only',
+                                     lambda shot: self.assert_words(shot, main, least=0.85),
+                                     least=1.5)
         self.end(saver)
 
     def test_monitor_unit_tests_hold_on_this_layout(self):

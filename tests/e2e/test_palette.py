@@ -8,7 +8,6 @@ device: 8 bits a pixel, RC_PALETTE), with a 32-bit prefix of its own.
 import os
 import random
 import tempfile
-import time
 
 import harness
 from harness import SaverTestCase, wait_until, xdotool
@@ -86,10 +85,10 @@ class PaletteDisplayTests(SaverTestCase):
         super().tearDown()
         harness.clear_settings()
 
-    def show(self, name, word_at, half_detail=False):
-        """The saver's screen over a picture of RGB565 words word_at(column, row), as RGB triples
-        (with half_detail, at half detail under the default effects); the saver then quits on a
-        mouse move."""
+    def show(self, name, word_at, check, half_detail=False):
+        """Runs the saver over a picture of RGB565 words word_at(column, row) (with half_detail,
+        at half detail under the default effects) until check passes on its screen as RGB
+        triples (harness.screenshot_passing); the saver then quits on a mouse move."""
         picture = os.path.join(self.folder, name + '.bmp')
         harness.write_bmp(picture, PICTURE_WIDTH, PICTURE_HEIGHT, word_at)
         harness.use_picture(picture)
@@ -99,12 +98,14 @@ class PaletteDisplayTests(SaverTestCase):
                              check=True)
         saver = self.start('/s')
         self.assertTrue(wait_until(harness.saver_windows, 10, interval=0.2), 'no saver window')
-        time.sleep(1.5)
-        shot = harness.screen_pixels('palette_' + name)
-        self.assertEqual(len(shot), WIDTH * HEIGHT * 3)
+
+        def whole_screen(path):
+            shot = harness.rgb_of(path)
+            self.assertEqual(len(shot), WIDTH * HEIGHT * 3)
+            check(shot)
+        harness.screenshot_passing('palette_' + name, whole_screen)
         xdotool('mousemove_relative', '--', '50', '0')
         self.assertEqual(saver.exit_code_within(3), 0)
-        return shot
 
     def test_every_area_keeps_the_mean_colour_of_the_picture(self):
         # Half detail's frames reach the palette as RGB565 too, here under moving water.
@@ -112,24 +113,27 @@ class PaletteDisplayTests(SaverTestCase):
                                    ('dark_blue', (48, 48, 192), False),
                                    ('dark_red_half_detail', (192, 48, 48), True)):
             with self.subTest(name):
-                shot = self.show(name, noisy_word(colour, 30, name), half)
-                worst = max(abs(mean - wanted)
-                            for _, _, means in area_means(shot)
-                            for mean, wanted in zip(means, colour))
-                self.assertLessEqual(worst, MOST_MEAN_ERROR,
-                                     'an area of %s is off by %.1f a channel' % (name, worst))
+                def keeps_the_mean(shot):
+                    worst = max(abs(mean - wanted)
+                                for _, _, means in area_means(shot)
+                                for mean, wanted in zip(means, colour))
+                    self.assertLessEqual(worst, MOST_MEAN_ERROR,
+                                         'an area of %s is off by %.1f a channel' % (name, worst))
+                self.show(name, noisy_word(colour, 30, name), keeps_the_mean, half)
 
     def test_every_area_of_a_grey_ramp_shows_its_grey(self):
         # Each area one grey of a ramp over all 256, in the channels a 24-bit display shows.
-        shot = self.show('grey_ramp', grey_ramp_word)
-        worst, where = 0, None
-        for left, top, means in area_means(shot):
-            wanted = harness.expand(grey_ramp_word((left + AREA // 2) // 2, (top + AREA // 2) // 2))
-            for mean, channel in zip(means, wanted):
-                if abs(mean - channel) > worst:
-                    worst, where = abs(mean - channel), (left, top, means, wanted)
-        self.assertLessEqual(worst, MOST_GREY_ERROR,
-                             'the area at %d,%d shows %s for %s' % where if where else '')
+        def shows_each_grey(shot):
+            worst, where = 0, None
+            for left, top, means in area_means(shot):
+                wanted = harness.expand(grey_ramp_word((left + AREA // 2) // 2,
+                                                       (top + AREA // 2) // 2))
+                for mean, channel in zip(means, wanted):
+                    if abs(mean - channel) > worst:
+                        worst, where = abs(mean - channel), (left, top, means, wanted)
+            self.assertLessEqual(worst, MOST_GREY_ERROR,
+                                 'the area at %d,%d shows %s for %s' % where if where else '')
+        self.show('grey_ramp', grey_ramp_word, shows_each_grey)
 
     def test_palette_unit_tests_hold_on_a_palette_display(self):
         run = harness.run_wine(harness.ARGS.unit_tests, '--gtest_filter=' + UNIT_TESTS,

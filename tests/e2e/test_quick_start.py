@@ -1,28 +1,26 @@
 """Water at once, input always: whatever the chosen pictures hold (a folder of a thousand that show
 nothing before one that does, a metafile of four million records, a 9000 x 9000 folder picture),
-the saver shows moving water over a stand-in within a second of its start, a key at 0.5 s ends it
-within its usual time, and a folder's search moves its memory past what it skipped. A folder
-picture whose path is longer than a stored path can be is shown as the same picture under a short
-path is. The large fixtures are written here, at test time.
+the saver shows moving water over a stand-in while the picture's decode is still at work, a key
+then ends it within its usual time, and a folder's search moves its memory past what it skipped.
+The decode is held at work by the test itself: one of the files it reads is still arriving
+(held_file.py) until the test has seen what it waits for, so no machine can finish it first. A
+folder picture whose path is longer than a stored path can be is shown as the same picture under a
+short path is. The large fixtures are written here, at test time.
 """
 import os
 import shutil
 import struct
-import subprocess
 import tempfile
-import time
 
 import harness
 from harness import SaverTestCase, store, wait_until, wine_path, xdotool
 
-# Seconds from the saver's start to moving water, and for a key press to end it (as every other
-# full-screen test allows). Beside other tests an ordinary start itself takes longer, and the
-# decode behind the water takes processors from it: the water may then take up to twice as long
-# as an ordinary start's (the start it replaces took ten times as long over the metafile).
-WATER_WITHIN = 1.0
-WATER_TIMES_ORDINARY = 2.0
+# Seconds for a key press to end the saver (as every other full-screen test allows).
 ENDS_WITHIN = 2.0
 PLAIN_PICTURES = 1000
+# The plain picture whose bytes the test holds back: the first after the memory a search stores
+# once it has passed over sixteen (the chosen one among them).
+HELD_PLAIN_PICTURE = 16
 
 
 def write_plain_bmps(folder, count):
@@ -55,59 +53,34 @@ def write_metafile(path, records):
         output.write(end)
 
 
-def saver_mapped():
-    """The full-screen window is shown on the X display and holds its input focus, so that a key
-    reaches it (quicker to ask than Wine; X knows a window Wine has made before it shows)."""
-    found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Screen Saver$'],
-                           capture_output=True, text=True, timeout=harness.TOOL_TIMEOUT)
-    focus = subprocess.run(['xdotool', 'getwindowfocus'], capture_output=True, text=True,
-                           timeout=harness.TOOL_TIMEOUT)
-    return found.returncode == 0 and focus.stdout.strip() in found.stdout.split()
-
-
-def time_to_water(test, name):
-    """Seconds from the saver's start until a capture showed water (None for none within 20 s),
-    and that capture; a key then ends the saver. Water is a frame that differs from the saver's
-    frame captured before it and from the one after (a still stand-in, painted while the saver
-    waits for its picture, is no water); captures come a tenth of a second or so apart."""
+def water_while_held(test, name, held):
+    """Starts the saver, waits until its decode waits on the held file's bytes, and asserts that
+    moving water shows meanwhile: a frame that differs from the saver's frame captured before it
+    and from the one after (a still stand-in, painted while the saver waits for its picture, is
+    no water), never the screen before the start nor one colour. The saver still runs."""
     before = harness.root_pixels()
     saver = test.start('/s')
-    frames = []  # the saver's frames (never the screen before it, nor one colour) and when
-    water = first = None
-    while time.monotonic() - saver.started < 20 and saver.running():
+    test.assertTrue(held.wait_for_reader(20), 'the saver never read the held file')
+    frames = []
+
+    def water():
         shot = harness.root_pixels()
-        at = time.monotonic() - saver.started
         if shot == before or harness.one_colour(shot):
-            frames = []
-            continue
-        frames.append((shot, at))
-        if len(frames) >= 3 and frames[-3][0] != frames[-2][0] != frames[-1][0]:
-            first, water = frames[-2]
-            break
+            frames.clear()
+            return False
+        frames.append(shot)
+        return len(frames) >= 3 and frames[-3] != frames[-2] != frames[-1]
+    test.assertTrue(wait_until(water, 20, interval=0), 'no moving water while the picture waits')
     harness.screenshot(name)
-    xdotool('key', 'space')
-    saver.exit_code_within(20)
-    saver.close()
-    print('%s: water after %s s' % (name, '%.2f' % water if water is not None else 'no'))
-    return water, first
+    return saver
 
 
-def key_ends_it_at(test, name, seconds, wait_for_window=True):
-    """Presses a key that many seconds after the saver's start (with wait_for_window, once its
-    window is up to take it, on a slow machine): when it was pressed, and how long the saver then
-    took to end (None when it still ran after ENDS_WITHIN)."""
-    saver = test.start('/s')
-    time.sleep(max(0.0, saver.started + seconds - time.monotonic()))
-    if wait_for_window:
-        test.assertTrue(wait_until(saver_mapped, 20, interval=0.02), 'no saver window')
-    pressed = time.monotonic()
+def key_ends_it(test, saver, name):
+    """Presses a key once the saver's window is up to take it; asserts that the saver ends."""
+    test.assertTrue(wait_until(harness.saver_mapped, 20, interval=0.02), 'no saver window')
     xdotool('key', 'space')
-    code = saver.exit_code_within(ENDS_WITHIN)
-    ended = time.monotonic() - pressed if code == 0 else None
-    saver.close()
-    print('%s: key at %.2f s, %s' % (name, pressed - saver.started, 'ended %.2f s later' % ended
-                                     if ended is not None else 'still running'))
-    return pressed - saver.started, ended
+    test.assertEqual(saver.exit_code_within(ENDS_WITHIN), 0,
+                     '%s: a key did not end the saver' % name)
 
 
 class QuickStart(SaverTestCase):
@@ -136,66 +109,66 @@ class QuickStart(SaverTestCase):
         store('Picture Folder', 1)
         store('BG File Name', wine_path(chosen))
 
-    def water_limit(self):
-        """WATER_WITHIN, or on a busy machine WATER_TIMES_ORDINARY the water of an ordinary start
-        (the snapshot, which needs no decode) measured just before."""
-        harness.clear_settings()
-        store('Tarnwick Style', 7)
-        ordinary, _ = time_to_water(self, 'start_ordinary')
-        self.assertIsNotNone(ordinary, 'no moving water over the snapshot')
-        return max(WATER_WITHIN, WATER_TIMES_ORDINARY * ordinary)
-
-    def assert_water_at_once_and_keys_end_it(self, name, limit):
-        water, _ = time_to_water(self, name)
-        self.assertIsNotNone(water, 'no moving water')
-        self.assertLessEqual(water, limit)
-        _, ended = key_ends_it_at(self, name, 0.5)
-        self.assertIsNotNone(ended, 'a key at 0.5 s did not end the saver')
-
     def stored_memory(self):
         return harness.stored_unicode_texts().get('Last Folder Picture')
 
+    def held_in_folder(self, folder, name, held=True):
+        """The folder's file name made a held file (harness.held_file) of the same bytes, which
+        the folder names by a link."""
+        path = os.path.join(folder, name)
+        file = harness.held_file(self, path, held)
+        os.remove(path)
+        os.symlink(file.path, path)
+        return file
+
     def test_a_thousand_pictures_that_show_nothing_before_one_that_does(self):
-        limit = self.water_limit()
         folder = os.path.join(self.folder, 'plain')
         os.makedirs(folder)
         names = write_plain_bmps(folder, PLAIN_PICTURES)
         harness.write_png(os.path.join(folder, 'q.png'), 683, 384)
+        # The search stops at a plain picture that is still arriving.
+        held = self.held_in_folder(folder, names[HELD_PLAIN_PICTURE])
         self.use_folder(os.path.join(folder, names[0]))
         store('Tarnwick Style', 7)
-        self.assert_water_at_once_and_keys_end_it('start_plain_folder', limit)
-        # Each start searched on from where the last one got to, never the same files again.
+        saver = water_while_held(self, 'start_plain_folder', held)
+        # The pictures it passed over are remembered as it goes, not only at its end.
+        self.assertTrue(wait_until(lambda: self.stored_memory() in names, 20, interval=0.2),
+                        'the search stored no memory before the held picture')
         memory = self.stored_memory()
-        self.assertIn(memory, names)
         self.assertGreater(memory, names[0])
+        self.assertLess(memory, names[HELD_PLAIN_PICTURE])
+        key_ends_it(self, saver, 'start_plain_folder')
+        # Each start searched on from where the last one got to, never the same files again.
+        held.release()
         saver = self.start('/s')
-        self.assertTrue(wait_until(lambda: self.stored_memory() > memory, 20, interval=0.5),
-                        'the next start did not move on from %s' % memory)
-        xdotool('key', 'space')
-        self.assertEqual(saver.exit_code_within(ENDS_WITHIN), 0)
+        self.assertTrue(wait_until(lambda: self.stored_memory() > names[HELD_PLAIN_PICTURE], 20,
+                                   interval=0.5), 'the next start did not move on from %s' % memory)
+        key_ends_it(self, saver, 'start_plain_folder_next')
 
     def test_a_metafile_of_four_million_records(self):
-        limit = self.water_limit()
         metafile = os.path.join(self.folder, 'records.emf')
         write_metafile(metafile, 4000000)
-        harness.use_picture(metafile)
+        held = harness.held_file(self, metafile)
+        harness.use_picture(held.path)
         store('Tarnwick Style', 7)
-        self.assert_water_at_once_and_keys_end_it('start_metafile', limit)
+        key_ends_it(self, water_while_held(self, 'start_metafile', held), 'start_metafile')
+        # Its records then arrive and play behind the water, and a key still ends it.
+        held.release()
+        key_ends_it(self, self.start('/s'), 'start_metafile_arrived')
 
     def test_a_9000_by_9000_folder_picture(self):
-        limit = self.water_limit()
         folder = os.path.join(self.folder, 'large')
         os.makedirs(folder)
         harness.write_png(os.path.join(folder, 'large.png'), 9000, 9000)
+        held = self.held_in_folder(folder, 'large.png')
         self.use_folder(os.path.join(folder, 'large.png'))
         store('Tarnwick Style', 7)
-        self.assert_water_at_once_and_keys_end_it('start_large_folder_picture', limit)
+        saver = water_while_held(self, 'start_large_folder_picture', held)
         # Its picture then comes in under the running water.
-        saver = self.start('/s')
+        held.release()
         self.assertTrue(wait_until(lambda: harness.shows_gradient(harness.root_pixels()), 30,
                                    interval=0.2), 'the picture never came')
-        xdotool('key', 'space')
-        self.assertEqual(saver.exit_code_within(ENDS_WITHIN), 0)
+        key_ends_it(self, saver, 'start_large_folder_picture')
 
     def test_a_folder_picture_over_the_usual_path_length(self):
         # The chosen picture shows one colour; the next, by a long name in a deep folder, is the
@@ -223,11 +196,11 @@ class QuickStart(SaverTestCase):
     def shown_once_in(self, name):
         """The screen of a full-screen run on flat water once its picture is in."""
         saver = self.start('/s')
-        self.assertTrue(wait_until(saver_mapped, 20, interval=0.05), 'no saver window')
-        time.sleep(1.5)
+        # Flat water stands still once the picture is in; the stand-in shows the root's colours.
+        self.assertTrue(wait_until(lambda: harness.shows_gradient(harness.root_pixels()), 30,
+                                   interval=0.2), 'no picture shown')
         shot = harness.screen_pixels(name)
-        xdotool('key', 'space')
-        self.assertEqual(saver.exit_code_within(ENDS_WITHIN), 0)
+        key_ends_it(self, saver, name)
         return shot
 
 

@@ -132,6 +132,16 @@ def copy_prefix(template, prefix):
     subprocess.run(['cp', '-a', '--reflink=auto', template, prefix], check=True, timeout=120)
 
 
+def detach_mounts(folder):
+    """Detaches every file system mounted under folder (a test's held files, left by a test
+    that was ended), so that the folder can go."""
+    inside = os.path.realpath(folder) + '/'
+    with open('/proc/self/mounts') as mounts:
+        points = [line.split()[1].encode().decode('unicode_escape') for line in mounts]
+    for point in sorted((point for point in points if point.startswith(inside)), reverse=True):
+        subprocess.run(['umount', '-l', point], timeout=30, **QUIET)
+
+
 class SavedEnvironment:
     """Variables of the process's environment set for a while, and then put back as they were."""
 
@@ -228,6 +238,7 @@ class Sandbox:
             self.keeper_process.wait()
         stop_xvfb(self.xvfb)
         self.environment.restore()
+        detach_mounts(self.folder)
         shutil.rmtree(self.folder, ignore_errors=True)
         return False
 

@@ -180,14 +180,16 @@ TEST_F(BackgroundChoice, OnTheUsersOwnDesktopTheSnapshotComesBeforeTheBuiltInPic
                                   GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     UpdateWindow(window);
-    for (int i = 0; i < 20; ++i) {
+    // The display shows a painted window a moment later, a busy machine's later still.
+    Surface screen;
+    for (const DWORD start = GetTickCount();
+         !(CaptureDesktop(screen) && !IsSingleColour(screen)) && GetTickCount() - start < 10000;
+         Sleep(10)) {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageA(&message);
         }
-        Sleep(10);
     }
-    Surface screen;
     ASSERT_TRUE(CaptureDesktop(screen));
     ASSERT_FALSE(IsSingleColour(screen));
     for (const SaverSettings& settings :

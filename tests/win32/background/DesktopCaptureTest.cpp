@@ -60,6 +60,22 @@ void PumpMessages(DWORD milliseconds) {
     }
 }
 
+// The pattern window's pixels at their place in a capture of the virtual screen.
+bool ShowsThePattern(const Surface& capture) {
+    if (capture.width < kPatternRect.right || capture.height < kPatternRect.bottom) {
+        return false;
+    }
+    for (std::int32_t row = 0; row < kPatternHeight; ++row) {
+        for (std::int32_t column = 0; column < kPatternWidth; ++column) {
+            if (capture.Row(kPatternRect.top + row)[kPatternRect.left + column] !=
+                PatternWord(column, row)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 TEST(CaptureDesktop, HoldsEveryMonitorPixelForPixel) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = PatternWindowProc;
@@ -74,10 +90,12 @@ TEST(CaptureDesktop, HoldsEveryMonitorPixelForPixel) {
                                   nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     UpdateWindow(window);
-    PumpMessages(300);
-
+    // The display shows a painted window a moment later, a busy machine's later still.
     Surface warmUp;
-    CaptureDesktop(warmUp);
+    for (const DWORD start = GetTickCount();
+         !(CaptureDesktop(warmUp) && ShowsThePattern(warmUp)) && GetTickCount() - start < 10000;) {
+        PumpMessages(20);
+    }
     Surface snapshot;
     const ProcessResources before = CountProcessResources();
     const bool captured = CaptureDesktop(snapshot);

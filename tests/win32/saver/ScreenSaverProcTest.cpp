@@ -132,6 +132,20 @@ std::set<WPARAM> TimerIdsWithin(HWND window, DWORD milliseconds) {
     return seen;
 }
 
+// Takes every WM_TIMER of the window off the queue until both of the water's timers have come
+// (a busy machine may hold this thread back past their periods), or for 10 s; the ids seen.
+std::set<WPARAM> WaterTimerIds(HWND window) {
+    const std::set<WPARAM> water{kFrameTimerId, kDropTimerId};
+    std::set<WPARAM> seen;
+    for (const DWORD start = GetTickCount();
+         !std::includes(seen.begin(), seen.end(), water.begin(), water.end()) &&
+         GetTickCount() - start < 10000;) {
+        const std::set<WPARAM> more = TimerIdsWithin(window, 20);
+        seen.insert(more.begin(), more.end());
+    }
+    return seen;
+}
+
 std::uint16_t WordAt(HWND window, int x, int y) {
     const COLORREF colour = PixelAt(window, x, y);
     return Rgb565({GetRValue(colour), GetGValue(colour), GetBValue(colour)});
@@ -271,8 +285,7 @@ TEST_F(ScreenSaverProcTest, BothTimersTickAfterStart) {
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->frameTimerId, kFrameTimerId);
     EXPECT_EQ(session->dropTimerId, kDropTimerId);
-    const std::set<WPARAM> seen = TimerIdsWithin(window, 400);
-    EXPECT_EQ(seen, (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
+    EXPECT_EQ(WaterTimerIds(window), (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
 }
 
 TEST_F(ScreenSaverProcTest, FrameTimerPresentsOtherIdsDoNot) {
@@ -705,7 +718,7 @@ TEST_F(ScreenSaverProcTest, WhileTheDisplayIsOffNoTickRunsAndDimmedGoesOn) {
     SendMessageA(window, WM_TIMER, kFrameTimerId, 0);
 
     SendDisplayPower(window, kDisplayDimmed);
-    EXPECT_EQ(TimerIdsWithin(window, 200), (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
+    EXPECT_EQ(WaterTimerIds(window), (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
     const std::uint64_t draws = RandomDrawCount();
     SendMessageA(window, WM_TIMER, kDropTimerId, 0);
     EXPECT_GT(RandomDrawCount(), draws) << "the rain draws in every drop tick";
@@ -738,7 +751,7 @@ TEST_F(ScreenSaverProcTest, WhileTheDisplayIsOffNoTickRunsAndDimmedGoesOn) {
     EXPECT_EQ(session->dropTimerId, kDropTimerId);
     EXPECT_EQ(Raster(session->waterSurfaceA), heightsA);
     EXPECT_EQ(Raster(session->waterSurfaceB), heightsB);
-    EXPECT_EQ(TimerIdsWithin(window, 200), (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
+    EXPECT_EQ(WaterTimerIds(window), (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
     SendMessageA(window, WM_TIMER, kDropTimerId, 0);
     EXPECT_GT(RandomDrawCount(), asleep);
     DestroyWindow(window);
@@ -877,7 +890,7 @@ TEST_F(ScreenSaverProcTest, ADisplayChangeRestartsTheWaterAtTheWindowsNewSize) {
             EXPECT_TRUE(TimerIdsWithin(window, 120).empty());
             SendDisplayPower(window, kDisplayOn);
         }
-        EXPECT_EQ(TimerIdsWithin(window, 200), (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
+        EXPECT_EQ(WaterTimerIds(window), (std::set<WPARAM>{kFrameTimerId, kDropTimerId}));
         // Drops land and frames show at the new size.
         for (int tick = 0; tick < 10; ++tick) {
             SendMessageA(window, WM_TIMER, kDropTimerId, 0);
