@@ -138,6 +138,7 @@ class Water(SaverTestCase):
         low, high = min(levels_of_picture), max(levels_of_picture)
         self.assertTrue(all(low <= value <= high for value in levels(unlit)), levels(unlit))
         harness.store('Light On Water', 1)
+
         def lit(shot):
             return grey(shot) and max(levels(shot)) > high
         for strength in (None, 5):
@@ -151,6 +152,7 @@ class Water(SaverTestCase):
                 # No dark side, and the light is a warm white, never white itself.
                 self.assertTrue(all(low <= value < 3 * 255 for value in shown),
                                 'darker than the picture, or white, in %s %d' % (name, index))
+
 
 if __name__ == '__main__':
     harness.main()
