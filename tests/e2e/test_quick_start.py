@@ -131,12 +131,12 @@ class QuickStart(SaverTestCase):
         self.use_folder(os.path.join(folder, names[0]))
         store('Tarnwick Style', 7)
         saver = water_while_held(self, 'start_plain_folder', held)
-        # The pictures it passed over are remembered as it goes, not only at its end.
-        self.assertTrue(wait_until(lambda: self.stored_memory() in names, 20, interval=0.2),
-                        'the search stored no memory before the held picture')
+        # The pictures it passed over are remembered as it goes, not only at its end: each file's
+        # name as it starts reading it, so the memory names the held picture while it arrives.
+        self.assertTrue(wait_until(
+            lambda: self.stored_memory() == names[HELD_PLAIN_PICTURE], 20, interval=0.2),
+            'the search did not remember the held picture as it read it')
         memory = self.stored_memory()
-        self.assertGreater(memory, names[0])
-        self.assertLess(memory, names[HELD_PLAIN_PICTURE])
         key_ends_it(self, saver, 'start_plain_folder')
         # Each start searched on from where the last one got to, never the same files again.
         held.release()
