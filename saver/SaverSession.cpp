@@ -24,6 +24,7 @@ void SaverSession::InitWaterField() {
     water.Init(fieldWidth, fieldHeight, waterSurfaceA.pixels, waterSurfaceB.pixels);
     water.SetDampingShift(settings.waveSize);
     water.SetRefractionShift(RefractionShiftFor(settings.waveDepth, cellPixels));
+    water.SetLightShift(LightShiftFor(settings.waveDepth, cellPixels));
     water.SetLightOnWater(settings.lightOnWater != 0);
     water.SetLightStrength(static_cast<std::int32_t>(settings.lightStrength));
 }

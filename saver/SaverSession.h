@@ -289,17 +289,30 @@ constexpr FieldSize FieldSizeFor(std::int32_t areaWidth, std::int32_t areaHeight
 //   step, so it would fade within the same distance) measured far calmer water than full
 //   detail's, half the pixels displaced (docs/water-pass.md, "Half detail").
 constexpr std::int32_t kHalfDetailDepth = 2;
+// - the light reads the same slopes and curvature by a shift of its own, the depth
+//   kHalfDetailLightDepth higher: by the depth itself its caustics and glints cover about as
+//   many pixels as full detail's; by the refraction's they nearly vanished (an eighth of the
+//   pixels), by one less they covered twice the pixels (docs/water-pass.md, "Half detail").
+constexpr std::int32_t kHalfDetailLightDepth = 0;
 
 constexpr std::int32_t DropRadiusFor(std::int32_t dropSize, std::int32_t cellPixels) {
     return cellPixels <= 1 || dropSize <= 0 ? dropSize
            : dropSize / cellPixels > 0      ? dropSize / cellPixels
                                             : 1;
 }
-constexpr std::int32_t RefractionShiftFor(std::int32_t waveDepth, std::int32_t cellPixels) {
+// The depth deeper by extra at half detail, as the pass's lanes read a count (LaneShiftCount:
+// anything outside 0 .. 15 is 15), and up to 15; at full detail the depth as set.
+constexpr std::int32_t DeeperAtHalfDetail(std::int32_t waveDepth, std::int32_t cellPixels,
+                                          std::int32_t extra) {
     if (cellPixels <= 1) {
         return waveDepth;
     }
-    // The count as the pass's lanes read it (LaneShiftCount): anything outside 0 .. 15 is 15.
     const std::int32_t lanes = static_cast<std::uint32_t>(waveDepth) > 15u ? 15 : waveDepth;
-    return lanes + kHalfDetailDepth > 15 ? 15 : lanes + kHalfDetailDepth;
+    return lanes + extra > 15 ? 15 : lanes + extra;
+}
+constexpr std::int32_t RefractionShiftFor(std::int32_t waveDepth, std::int32_t cellPixels) {
+    return DeeperAtHalfDetail(waveDepth, cellPixels, kHalfDetailDepth);
+}
+constexpr std::int32_t LightShiftFor(std::int32_t waveDepth, std::int32_t cellPixels) {
+    return DeeperAtHalfDetail(waveDepth, cellPixels, kHalfDetailLightDepth);
 }

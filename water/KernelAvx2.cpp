@@ -71,8 +71,7 @@ struct LightTerms {
 };
 
 WATER_AVX2_INLINE LightTerms LightTermsOf(__m256i up, __m256i down, __m256i left, __m256i right,
-                                          __m128i refraction, std::int32_t q,
-                                          const SweepSpan& span) {
+                                          __m128i light, std::int32_t q, const SweepSpan& span) {
     const std::int16_t* const current = span.current;
     const std::int32_t downTwo = q + 2 * span.width;
     const __m256i down2 =
@@ -82,7 +81,7 @@ WATER_AVX2_INLINE LightTerms LightTermsOf(__m256i up, __m256i down, __m256i left
                                              _mm256_subs_epi16(right, Load16(current + q + 2)));
     const __m256i downward =
         _mm256_adds_epi16(_mm256_subs_epi16(cell, up), _mm256_subs_epi16(down, down2));
-    return LightTerms{_mm256_sra_epi16(_mm256_adds_epi16(across, downward), refraction),
+    return LightTerms{_mm256_sra_epi16(_mm256_adds_epi16(across, downward), light),
                       _mm256_set_m128i(cells128::LightDiagonal<8>(span, q + 8),
                                        cells128::LightDiagonal<8>(span, q))};
 }
@@ -111,10 +110,15 @@ WATER_AVX2_INLINE void Refract(__m256i up, __m256i down, __m256i left, __m256i r
     const __m256i dx = _mm256_sra_epi16(_mm256_subs_epi16(left, right), refraction);
     const __m256i halfDx = _mm256_srai_epi16(dx, 1);
     // Lit, a cell is still where its curvature and diagonal are 0 as well: its light is then 0
-    // (the slope toward the light is -dx, 0 or -1).
+    // (see cells128::Refract).
     LightTerms light{_mm256_setzero_si256(), _mm256_setzero_si256()};
+    __m256i lightDy = dy;
+    __m256i lightDx = dx;
     if constexpr (kLit) {
-        light = LightTermsOf(up, down, left, right, refraction, q, span);
+        const __m128i lightCount = _mm_cvtsi32_si128(span.lightCount);
+        lightDy = _mm256_sra_epi16(_mm256_subs_epi16(up, down), lightCount);
+        lightDx = _mm256_sra_epi16(_mm256_subs_epi16(left, right), lightCount);
+        light = LightTermsOf(up, down, left, right, lightCount, q, span);
     }
     const __m256i moving = _mm256_or_si256(
         _mm256_or_si256(dy, halfDx),
@@ -147,7 +151,7 @@ WATER_AVX2_INLINE void Refract(__m256i up, __m256i down, __m256i left, __m256i r
         alignas(32) std::uint16_t pixels[16];
         cells128::FetchPixels<16, true>(span.background + q, offset, pixels);
         const __m128i* const fetched = reinterpret_cast<const __m128i*>(pixels);
-        const __m256i shade = SunShades(light, dy, dx, span);
+        const __m256i shade = SunShades(light, lightDy, lightDx, span);
         const __m128i low = cells128::Light(_mm_load_si128(fetched), _mm256_castsi256_si128(shade));
         const __m128i high =
             cells128::Light(_mm_load_si128(fetched + 1), _mm256_extracti128_si256(shade, 1));

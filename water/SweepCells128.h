@@ -71,9 +71,9 @@ TARNWICK_SSE2_INLINE Slopes SlopesOf(const Neighbours& n, __m128i refraction) {
                   _mm_srai_epi16(dx, 1)};
 }
 
-// (DR -s UL) >> refraction of kCells cells from flat index q (see LightSlope): the cells up-left
-// and down-right of them along the flat buffer, where the first cell of row 1 and the last of
-// the last swept row find 0 beyond the buffer's ends.
+// (DR -s UL) >> the light's shift of kCells cells from flat index q (see LightSlope): the cells
+// up-left and down-right of them along the flat buffer, where the first cell of row 1 and the last
+// of the last swept row find 0 beyond the buffer's ends.
 template <int kCells>
 TARNWICK_SSE2_INLINE __m128i LightDiagonal(const SweepSpan& span, std::int32_t q) {
     const std::int16_t* const current = span.current;
@@ -83,8 +83,7 @@ TARNWICK_SSE2_INLINE __m128i LightDiagonal(const SweepSpan& span, std::int32_t q
     const __m128i downRight = q + kCells + width == span.cellCount
                                   ? _mm_srli_si128(Load<kCells>(current + q + width), 2)
                                   : Load<kCells>(current + q + width + 1);
-    return _mm_sra_epi16(_mm_subs_epi16(downRight, upLeft),
-                         _mm_cvtsi32_si128(span.refractionCount));
+    return _mm_sra_epi16(_mm_subs_epi16(downRight, upLeft), _mm_cvtsi32_si128(span.lightCount));
 }
 
 // LightCurvature of kCells cells from flat index q, whose up, down, left and right neighbours
@@ -92,7 +91,7 @@ TARNWICK_SSE2_INLINE __m128i LightDiagonal(const SweepSpan& span, std::int32_t q
 // beyond the buffer's end, which only the last swept row reaches, with all of its cells).
 template <int kCells>
 TARNWICK_SSE2_INLINE __m128i LightCurvature(const SweepSpan& span, std::int32_t q,
-                                            const Neighbours& n, __m128i refraction) {
+                                            const Neighbours& n, __m128i light) {
     const std::int16_t* const current = span.current;
     const std::int32_t downTwo = q + 2 * span.width;
     const __m128i down2 =
@@ -102,7 +101,7 @@ TARNWICK_SSE2_INLINE __m128i LightCurvature(const SweepSpan& span, std::int32_t 
                                           _mm_subs_epi16(n.right, Load<kCells>(current + q + 2)));
     const __m128i downward =
         _mm_adds_epi16(_mm_subs_epi16(cell, n.up), _mm_subs_epi16(n.down, down2));
-    return _mm_sra_epi16(_mm_adds_epi16(across, downward), refraction);
+    return _mm_sra_epi16(_mm_adds_epi16(across, downward), light);
 }
 
 // Excess in each lane (see water::Excess).
@@ -235,11 +234,18 @@ TARNWICK_SSE2_INLINE void Refract(const Neighbours& n, __m128i refraction, std::
                                   SpanChanges& changes) {
     constexpr int kAllStill = kCells == 8 ? 0xFFFF : 0x00FF;
     const Slopes slopes = SlopesOf(n, refraction);
-    // Lit, a cell is still where its curvature and diagonal are 0 as well: its light is then 0
-    // (the slope toward the light is -dx, 0 or -1).
-    const __m128i curvature =
-        kLit ? LightCurvature<kCells>(span, q, n, refraction) : _mm_setzero_si128();
-    const __m128i diagonal = kLit ? LightDiagonal<kCells>(span, q) : _mm_setzero_si128();
+    // Lit, a cell is still where its curvature and diagonal are 0 as well: its light is then 0.
+    // A displacement of 0 means U >= D and L >= R (a shift of a negative difference is never 0),
+    // so the light's own dy and dx are 0 or more, and the slope toward the light at most 0.
+    Slopes lightSlopes = slopes;
+    __m128i curvature = _mm_setzero_si128();
+    __m128i diagonal = _mm_setzero_si128();
+    if constexpr (kLit) {
+        const __m128i light = _mm_cvtsi32_si128(span.lightCount);
+        lightSlopes = SlopesOf(n, light);
+        curvature = LightCurvature<kCells>(span, q, n, light);
+        diagonal = LightDiagonal<kCells>(span, q);
+    }
     const __m128i moving =
         _mm_or_si128(_mm_or_si128(slopes.dy, slopes.halfDx), _mm_or_si128(curvature, diagonal));
     const bool still =
@@ -266,8 +272,8 @@ TARNWICK_SSE2_INLINE void Refract(const Neighbours& n, __m128i refraction, std::
     if constexpr (kLit) {
         alignas(16) std::uint16_t pixels[8];
         FetchPixels<kCells, false>(span.background + q, offset, pixels);
-        const __m128i shade =
-            SunShades(curvature, diagonal, slopes.dy, slopes.dx, _mm_set1_epi16(span.lightWeight));
+        const __m128i shade = SunShades(curvature, diagonal, lightSlopes.dy, lightSlopes.dx,
+                                        _mm_set1_epi16(span.lightWeight));
         const __m128i lit = Light(Load<kCells>(pixels), shade);
         if constexpr (kForm == PassForm::kXrgb) {
             changes.Add(StoreExpanded<kCells>(lit, output), q - span.first);

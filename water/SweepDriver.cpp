@@ -56,6 +56,7 @@ void RunSweep(const WaterField& field, const WaterPass& pass, const SweepRoutine
     span.width = width;
     span.dampingCount = LaneShiftCount(field.dampingShift);
     span.refractionCount = LaneShiftCount(field.refractionShift);
+    span.lightCount = LaneShiftCount(field.lightShift);
     span.lightWeight = LightWeight(field.lightStrength);
     span.background = pass.background;
     span.cellCount = field.cellCount;

@@ -22,6 +22,7 @@ struct SweepSpan {
     std::int16_t firstLeft;     // left neighbour of the first cell
     std::int32_t dampingCount;  // 0 to 15
     std::int32_t refractionCount;
+    std::int32_t lightCount;   // the light's shift, 0 to 15, for the lit routines
     std::int16_t lightWeight;  // LightWeight of the field's strength, for the lit routines
     // Used only by the refracting routines; the span then lies inside one row of the region.
     const std::uint16_t* background;

@@ -35,10 +35,12 @@ inline std::int16_t ShiftRight(std::int16_t value, std::int32_t count) {
 // surface curves to focus the light, and glints where it faces the light most.
 //
 // The slope toward the light is read across both halves of the water's checkerboard (each
-// height is made from its four neighbours only, so the two halves ripple apart): with dy and
-// dx the cell's displacing slopes and diagonal = (DR -s UL) >> refraction, where UL and DR are
-// the cells up-left and down-right of it along the flat buffer (0 beyond either end), the
-// slope is (diagonal -s dx) -s dy, positive where the water faces the light, 0 on flat water.
+// height is made from its four neighbours only, so the two halves ripple apart): with the
+// light's shift l (the refraction's, except at half detail), dy = (U -s D) >> l, dx = (L -s R)
+// >> l (the displacing slopes, when l is the refraction's) and diagonal = (DR -s UL) >> l, where
+// UL and DR are the cells up-left and down-right of it along the flat buffer (0 beyond either
+// end), the slope is (diagonal -s dx) -s dy, positive where the water faces the light, 0 on flat
+// water.
 // Its three differences span the same distance along the light, two on one half and one on the
 // other, so the halves weigh the same and their two-pixel checker cancels.
 inline std::int16_t LightSlope(std::int16_t diagonal, std::int16_t dy, std::int16_t dx) {
@@ -51,13 +53,13 @@ inline std::int16_t LightSlope(std::int16_t diagonal, std::int16_t dy, std::int1
 // halves of the checkerboard weigh the same and every two-pixel pattern (across, down or the
 // checker) gives 0: across = (C -s L) +s (R -s R2), down = (C -s U) +s (D -s D2), where R2 is two
 // cells right along the flat buffer, D2 two rows down (0 beyond the buffer's end) and L the
-// step's left neighbour; the curvature is (across +s down) >> refraction.
+// step's left neighbour; the curvature is (across +s down) >> l, the light's shift.
 inline std::int16_t LightCurvature(std::int16_t cell, std::int16_t up, std::int16_t down,
                                    std::int16_t left, std::int16_t right, std::int16_t right2,
-                                   std::int16_t down2, std::int32_t refraction) {
+                                   std::int16_t down2, std::int32_t light) {
     const std::int16_t across = AddSat(SubSat(cell, left), SubSat(right, right2));
     const std::int16_t downward = AddSat(SubSat(cell, up), SubSat(down, down2));
-    return ShiftRight(AddSat(across, downward), refraction);
+    return ShiftRight(AddSat(across, downward), light);
 }
 
 // The strengths of the light ("Light Strength" 1 to 5, 3 the default) and their weights in

@@ -47,6 +47,7 @@ bool WaterField::Init(std::int32_t newWidth, std::int32_t newHeight, void* first
     lastRowOffset = newHeight > 0 ? rowBytes * (newHeight - 1) : 0;
     dampingShift = 5;
     refractionShift = 3;
+    lightShift = 3;
     lightOnWater = false;
     lightStrength = 3;
     current = static_cast<std::int16_t*>(firstBuffer);

@@ -1,5 +1,5 @@
 // The simulated water: two buffers of signed 16-bit heights, one cell per pixel, and the shift
-// counts of damping and refraction. The field points into memory that its caller owns.
+// counts of damping, refraction and the light. The field points into memory that its caller owns.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,10 @@ struct WaterField {
     // Shift counts as the pass uses them: 64-bit, sign-extended; outside 0..15 they act as 15.
     std::int64_t dampingShift = 5;
     std::int64_t refractionShift = 3;
+    // The shift of the slopes and curvature the light reads (SunShade); SetRefractionShift sets
+    // it too, so it differs only where set after it (half detail, whose cells measure larger
+    // slopes than the pixels of full detail).
+    std::int64_t lightShift = 3;
     // Light on the water (SunShade): the pass brightens each refracted pixel by the caustic and
     // the glint of its cell, weighed by the strength (1 to 5; any other acts as the default).
     bool lightOnWater = false;
@@ -43,7 +47,11 @@ struct WaterField {
     // the buffer size does not fit in 32 bits, or a buffer is missing.
     bool Init(std::int32_t newWidth, std::int32_t newHeight, void* firstBuffer, void* secondBuffer);
     void SetDampingShift(std::int32_t value) { dampingShift = value; }
-    void SetRefractionShift(std::int32_t value) { refractionShift = value; }
+    void SetRefractionShift(std::int32_t value) {
+        refractionShift = value;
+        lightShift = value;
+    }
+    void SetLightShift(std::int32_t value) { lightShift = value; }
     void SetLightOnWater(bool on) { lightOnWater = on; }
     void SetLightStrength(std::int32_t strength) { lightStrength = strength; }
 

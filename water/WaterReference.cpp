@@ -65,6 +65,7 @@ void Sweep(const WaterField& field, const WaterPass& pass) {
     const std::int32_t cellCount = field.cellCount;
     const std::int32_t damping = LaneShiftCount(field.dampingShift);
     const std::int32_t refraction = LaneShiftCount(field.refractionShift);
+    const std::int32_t light = LaneShiftCount(field.lightShift);
     const std::int16_t weight = LightWeight(field.lightStrength);
     const std::int32_t lastGroupColumn = pass.x0 + pass.w - 4;
     const std::int32_t lastRow = pass.y0 + pass.h - 1;
@@ -106,16 +107,16 @@ void Sweep(const WaterField& field, const WaterPass& pass) {
                 const std::int16_t upLeft = q - width - 1 < 0 ? 0 : current[q - width - 1];
                 const std::int16_t downRight =
                     q + width + 1 >= cellCount ? 0 : current[q + width + 1];
-                const std::int16_t diagonal = ShiftRight(SubSat(downRight, upLeft), refraction);
+                // The light measures the same slopes as the displacement, by its own shift.
+                const std::int16_t diagonal = ShiftRight(SubSat(downRight, upLeft), light);
+                const std::int16_t lightDy = ShiftRight(SubSat(up, down), light);
+                const std::int16_t lightDx = ShiftRight(SubSat(left, right), light);
                 const std::int16_t down2 = q + 2 * width >= cellCount ? 0 : current[q + 2 * width];
-                const std::int16_t curvature = LightCurvature(current[q], up, down, left, right,
-                                                              current[q + 2], down2, refraction);
+                const std::int16_t curvature =
+                    LightCurvature(current[q], up, down, left, right, current[q + 2], down2, light);
                 const std::uint16_t pixel =
                     LitPixel(pass.background[shown],
-                             SunShade(curvature,
-                                      LightSlope(diagonal, static_cast<std::int16_t>(dy),
-                                                 static_cast<std::int16_t>(dx)),
-                                      weight));
+                             SunShade(curvature, LightSlope(diagonal, lightDy, lightDx), weight));
                 if constexpr (kForm == PassForm::kXrgb) {
                     PutXrgb(output + outOffset + 4 * k, XrgbFromRgb565(pixel),
                             pass.rowChanges[row - pass.y0], OutputColumn(pass, column + k));

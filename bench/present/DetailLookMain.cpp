@@ -9,6 +9,16 @@
 //
 // With SHOTS_PREFIX, each detail's frame of the first seed is also written as a binary PPM of the
 // screen's size, SHOTS_PREFIX-full.ppm and SHOTS_PREFIX-half.ppm.
+//
+//     tarnwick_detail_look --light PICTURE.bmp [WIDTH HEIGHT [SECONDS [SEEDS [SHOTS_PREFIX]]]]
+//
+// measures the light on the water instead, at the default strength: each seed's frame drawn lit
+// and unlit (the same water), and of the lit minus the unlit, the share of the screen's pixels
+// the light brightens, their mean gain a channel and the mean gain over the screen; at full
+// detail, and at half detail with the light's shift from the refraction's (today's) down to 3
+// less, the session's choice marked. With SHOTS_PREFIX, the first seed's lit frames are written:
+// SHOTS_PREFIX-full.ppm, SHOTS_PREFIX-half.ppm (the session's shift) and
+// SHOTS_PREFIX-half-refraction.ppm (the light by the refraction's shift).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -81,9 +91,11 @@ bool ReadBmp(const char* path, Surface& picture) {
 // output surface.
 class DetailRun : public SaverSession {
   public:
+    // lightShift, when not negative, replaces the session's shift of the light.
     DetailRun(Surface& picture, std::int32_t width, std::int32_t height, bool half,
-              std::uint32_t seed)
+              std::uint32_t seed, bool lit = false, std::int32_t lightShift = -1)
         : SaverSession(nullptr) {
+        settings.lightOnWater = lit ? 1 : 0;
         settings.effectMask = RainEffect | ReboundEffect | FancyEffect;
         settings.waveSize = 4;
         settings.waveDepth = 4;
@@ -107,6 +119,9 @@ class DetailRun : public SaverSession {
             return;
         }
         InitWaterField();
+        if (lightShift >= 0) {
+            TheWaterField().SetLightShift(lightShift);
+        }
         SeedRandom(seed);
         SeedRain();
         SeedRebound();
@@ -169,6 +184,100 @@ Look Measure(const DetailRun& run, std::int32_t width, std::int32_t height) {
                     : 0.0};
 }
 
+struct Light {
+    double litShare;    // of the screen's pixels
+    double litGain;     // a channel, over the lit pixels
+    double screenGain;  // a channel, over the screen
+};
+
+// The lit frame against the unlit one of the same water.
+Light MeasureLight(const Surface& unlit, const Surface& lit, std::int32_t width,
+                   std::int32_t height) {
+    std::int64_t brightened = 0;
+    std::int64_t gain = 0;
+    for (std::int32_t row = 0; row < height; ++row) {
+        for (std::int32_t column = 0; column < width; ++column) {
+            const std::uint32_t a = XrgbFromRgb565(unlit.Row(row)[column]);
+            const std::uint32_t b = XrgbFromRgb565(lit.Row(row)[column]);
+            if (a == b) {
+                continue;
+            }
+            ++brightened;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                gain += static_cast<std::int32_t>(b >> shift & 0xFF) -
+                        static_cast<std::int32_t>(a >> shift & 0xFF);
+            }
+        }
+    }
+    const double pixels = static_cast<double>(width) * height;
+    return Light{
+        static_cast<double>(brightened) / pixels,
+        brightened > 0 ? static_cast<double>(gain) / (3.0 * static_cast<double>(brightened)) : 0.0,
+        static_cast<double>(gain) / (3.0 * pixels)};
+}
+
+void WritePpm(const std::string& path, const DetailRun& run, std::int32_t width,
+              std::int32_t height);
+
+// The light at full detail, then at half detail by each shift of the light tried.
+int MeasureLights(Surface& picture, std::int32_t width, std::int32_t height, std::int32_t frames,
+                  std::int32_t seeds, const std::string& shots) {
+    constexpr std::int32_t kDepth = 4;  // the store's default, as DetailRun sets it
+    std::printf(
+        "%d x %d, %d frames, %d seeds, strength 3: pixels lit, gain a channel over them, "
+        "gain over the screen (lit minus unlit)\n",
+        width, height, frames, seeds);
+    Light full{};
+    for (std::int32_t shiftBelow = -1; shiftBelow <= 3; ++shiftBelow) {
+        const bool half = shiftBelow >= 0;
+        const std::int32_t cellPixels = half ? 2 : 1;
+        const std::int32_t lightShift =
+            half ? RefractionShiftFor(kDepth, cellPixels) - shiftBelow : kDepth;
+        Light average{};
+        for (std::int32_t seed = 0; seed < seeds; ++seed) {
+            const std::uint32_t seedValue = 20270105u + static_cast<std::uint32_t>(seed);
+            DetailRun unlit(picture, width, height, half, seedValue);
+            if (!unlit.Ready()) {
+                return 1;
+            }
+            for (std::int32_t frame = 0; frame < frames; ++frame) {
+                unlit.Frame();
+            }
+            DetailRun lit(picture, width, height, half, seedValue, true, lightShift);
+            if (!lit.Ready()) {
+                return 1;
+            }
+            for (std::int32_t frame = 0; frame < frames; ++frame) {
+                lit.Frame();
+            }
+            const Light light = MeasureLight(unlit.outputSurface, lit.outputSurface, width, height);
+            const bool kept = !half || lightShift == LightShiftFor(kDepth, cellPixels);
+            if (seed == 0 && !shots.empty() && (kept || shiftBelow == 0)) {
+                WritePpm(shots + (!half  ? "-full.ppm"
+                                  : kept ? "-half.ppm"
+                                         : "-half-refraction.ppm"),
+                         lit, width, height);
+            }
+            average.litShare += light.litShare / seeds;
+            average.litGain += light.litGain / seeds;
+            average.screenGain += light.screenGain / seeds;
+        }
+        if (!half) {
+            full = average;
+            std::printf("full detail, light shift %d            %5.2f %%  %5.1f  %5.3f\n",
+                        lightShift, 100.0 * average.litShare, average.litGain, average.screenGain);
+            continue;
+        }
+        std::printf(
+            "half detail, light shift %2d (%s)  %5.2f %%  %5.1f  %5.3f  (%.2fx %.2fx %.2fx)\n",
+            lightShift, lightShift == LightShiftFor(kDepth, cellPixels) ? "kept" : "    ",
+            100.0 * average.litShare, average.litGain, average.screenGain,
+            average.litShare / full.litShare, average.litGain / full.litGain,
+            average.screenGain / full.screenGain);
+    }
+    return 0;
+}
+
 void WritePpm(const std::string& path, const DetailRun& run, std::int32_t width,
               std::int32_t height) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -194,6 +303,11 @@ void WritePpm(const std::string& path, const DetailRun& run, std::int32_t width,
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool lightMode = argc > 1 && std::string(argv[1]) == "--light";
+    if (lightMode) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: %s PICTURE.bmp [WIDTH HEIGHT [SECONDS [SEEDS [SHOTS_PREFIX]]]]\n",
@@ -214,6 +328,9 @@ int main(int argc, char** argv) {
     if (width < 8 || height < 8 || frames < 1) {
         std::fprintf(stderr, "a screen of at least 8 x 8 and a frame at least\n");
         return 2;
+    }
+    if (lightMode) {
+        return MeasureLights(picture, width, height, frames, seeds, shots);
     }
     std::printf(
         "%d x %d, %d frames (%.1f s), %d seeds: displaced pixels, mean difference a "

@@ -26,17 +26,35 @@ using watertest::OutputFixture;
 using KernelExactness = watertest::EveryKernel;
 WATER_EVERY_KERNEL(KernelExactness);
 
+// The light's shift of a scene that leaves it as SetRefractionShift sets it, the refraction's.
+constexpr std::int32_t kRefractionsShift = INT32_MIN;
+
 struct Scene {
     std::int32_t width, height;
     std::int32_t dampingShift, refractionShift;
     std::int32_t x0, y0, w, h;
     std::int32_t outX, outY, outStride;
+    std::int32_t lightShift = kRefractionsShift;
 };
 
 std::string Describe(const Scene& s) {
-    return testing::PrintToString(std::vector<std::int32_t>{s.width, s.height, s.dampingShift,
-                                                            s.refractionShift, s.x0, s.y0, s.w, s.h,
-                                                            s.outX, s.outY, s.outStride});
+    return testing::PrintToString(
+        std::vector<std::int32_t>{s.width, s.height, s.dampingShift, s.refractionShift, s.x0, s.y0,
+                                  s.w, s.h, s.outX, s.outY, s.outStride, s.lightShift});
+}
+
+void SetShifts(WaterField& field, const Scene& s) {
+    field.SetDampingShift(s.dampingShift);
+    field.SetRefractionShift(s.refractionShift);
+    if (s.lightShift != kRefractionsShift) {
+        field.SetLightShift(s.lightShift);
+    }
+}
+
+// The scene with the light's own shift.
+Scene WithLightShift(Scene s, std::int32_t lightShift) {
+    s.lightShift = lightShift;
+    return s;
 }
 
 enum class Heights { kExtreme, kModerate, kRain };
@@ -95,8 +113,7 @@ void ExpectSameAsReference(const WaterKernel& kernel, const Scene& s, Heights he
     SCOPED_TRACE(Describe(s) + (light != kUnlit ? " lit at " + std::to_string(light) : ""));
     std::mt19937 random(seed);
     FieldFixture reference(s.width, s.height);
-    reference.field.SetDampingShift(s.dampingShift);
-    reference.field.SetRefractionShift(s.refractionShift);
+    SetShifts(reference.field, s);
     reference.field.SetLightOnWater(light != kUnlit);
     reference.field.SetLightStrength(light);
     FillHeights(reference, heights, random);
@@ -163,6 +180,9 @@ Scene RandomRegion(std::mt19937& random, std::int32_t mostGroups, std::int32_t m
     const std::int32_t width = 4 * std::uniform_int_distribution<int>(1, mostGroups)(random);
     const std::int32_t height = std::uniform_int_distribution<int>(3, mostRows)(random);
     Scene s{width, height, shift(random), shift(random), 0, 0, 0, 0, 0, 0, 0};
+    // Half the regions with a light of their own shift.
+    const std::int32_t lightShift = shift(random);
+    s.lightShift = (random() & 1) != 0 ? lightShift : kRefractionsShift;
     s.w = 4 * std::uniform_int_distribution<int>(1, width / 4)(random);
     s.x0 = std::uniform_int_distribution<int>(0, width - s.w)(random);
     s.h = std::uniform_int_distribution<int>(1, height)(random);
@@ -185,9 +205,12 @@ TEST_P(KernelExactness, SmallFieldsOfEveryWidthAndHeight) {
         for (std::int32_t height : {3, 4, 5, 6, 9, 17}) {
             for (Heights heights : {Heights::kExtreme, Heights::kModerate, Heights::kRain}) {
                 for (std::int32_t light : {kUnlit, LightFor(seed)}) {
-                    ExpectSameAsReference(Kernel(),
-                                          WholeField(width, height, shift(random), shift(random)),
-                                          heights, ++seed, 3, nullptr, light);
+                    const Scene scene = WholeField(width, height, shift(random), shift(random));
+                    const std::int32_t lightShift = shift(random);
+                    ++seed;
+                    ExpectSameAsReference(
+                        Kernel(), (seed & 2) != 0 ? WithLightShift(scene, lightShift) : scene,
+                        heights, seed, 3, nullptr, light);
                     if (HasFatalFailure()) {
                         return;
                     }
@@ -212,6 +235,25 @@ TEST_P(KernelExactness, EveryPairOfShiftCountsFromMinusOneTo20) {
     }
 }
 
+// Lit, the light's shift against the refraction's: the light reads its slopes and curvature by
+// its own, the displacement by the refraction's, and the still test of the SIMD kernels holds
+// for every pair (a light far more sensitive than the displacement as well).
+TEST_P(KernelExactness, EveryPairOfLightAndRefractionShiftsFromMinusOneTo20) {
+    std::uint32_t seed = 3000;
+    for (std::int32_t refraction = -1; refraction <= 20; ++refraction) {
+        for (std::int32_t lightShift = -1; lightShift <= 20; ++lightShift) {
+            ++seed;
+            ExpectSameAsReference(Kernel(),
+                                  WithLightShift(WholeField(40, 7, 4, refraction), lightShift),
+                                  (seed & 1) != 0 ? Heights::kExtreme : Heights::kModerate, seed, 2,
+                                  nullptr, LightFor(seed / 2));
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
 TEST_P(KernelExactness, RealScreenSizesUnderRain) {
     struct Case {
         Scene scene;
@@ -219,13 +261,17 @@ TEST_P(KernelExactness, RealScreenSizesUnderRain) {
         std::int32_t steps;
         std::int32_t light;
     };
-    for (const Case& c : {Case{WholeField(1368, 768, 4, 4), Heights::kRain, 6, kUnlit},
-                          Case{WholeField(1368, 768, 5, 3), Heights::kModerate, 1, 3},
-                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 6, kUnlit},
-                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 4, 3},
-                          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 3, 5},
-                          Case{WholeField(1920, 1080, 8, 2), Heights::kExtreme, 1, kUnlit},
-                          Case{WholeField(1920, 1080, 8, 2), Heights::kModerate, 1, 1}}) {
+    for (const Case& c :
+         {Case{WholeField(1368, 768, 4, 4), Heights::kRain, 6, kUnlit},
+          Case{WholeField(1368, 768, 5, 3), Heights::kModerate, 1, 3},
+          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 6, kUnlit},
+          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 4, 3},
+          Case{WholeField(1920, 1080, 4, 4), Heights::kRain, 3, 5},
+          Case{WholeField(1920, 1080, 8, 2), Heights::kExtreme, 1, kUnlit},
+          Case{WholeField(1920, 1080, 8, 2), Heights::kModerate, 1, 1},
+          // Half detail's field at 1920 x 1080 and its shifts.
+          Case{WithLightShift(WholeField(960, 540, 4, 6), 4), Heights::kRain, 6, 3},
+          Case{WithLightShift(WholeField(960, 540, 4, 6), 4), Heights::kModerate, 1, 5}}) {
         ExpectSameAsReference(Kernel(), c.scene, c.heights, 77, c.steps, nullptr, c.light);
         if (HasFatalFailure()) {
             return;
@@ -278,7 +324,8 @@ TEST_P(BandedPass, OneToEightThreadsGiveTheSingleThreadResult) {
         for (const Scene& scene :
              {WholeField(4, 3, 4, 4), WholeField(8, 5, 4, 4), WholeField(12, 7, 5, 3),
               WholeField(20, 9, 0, 15), WholeField(44, 13, 4, 4), WholeField(36, 17, 20, -1),
-              WholeField(1368, 101, 4, 4)}) {
+              WholeField(1368, 101, 4, 4), WithLightShift(WholeField(28, 11, 4, 6), 4),
+              WithLightShift(WholeField(684, 51, 4, 6), 4)}) {
             ExpectSameAsReference(
                 Kernel(), scene, scene.width > 100 ? Heights::kRain : Heights::kExtreme,
                 static_cast<std::uint32_t>(threads * 100 + scene.height), 4, &pool,
@@ -316,8 +363,7 @@ TEST_P(BandedPass, BandsRunInAnyOrderGiveTheWholePass) {
                                Scene{48, 21, 4, 4, 4, 2, 36, 17, 3, 5, 2 * 48 + 6}}) {
             SCOPED_TRACE(testing::Message() << bandCount << " bands, " << Describe(s));
             FieldFixture whole(s.width, s.height);
-            whole.field.SetDampingShift(s.dampingShift);
-            whole.field.SetRefractionShift(s.refractionShift);
+            SetShifts(whole.field, s);
             watertest::FillExtremeHeights(whole.field.current, whole.field.cellCount, random);
             watertest::FillExtremeHeights(whole.field.previous, whole.field.cellCount, random);
             FieldFixture banded(whole);

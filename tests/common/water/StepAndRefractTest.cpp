@@ -192,6 +192,47 @@ TEST_P(StepAndRefract, LightBrightensTheCrestsWhereRefractionAloneShowsNothingAn
     }
 }
 
+// The light measures its slopes and curvature by its own shift: on a mid-grey picture, where
+// the displacement shows nothing, the refraction's shift changes nothing, and a smaller light
+// shift brightens more.
+TEST_P(StepAndRefract, TheLightReadsItsOwnShiftNotTheRefractions) {
+    constexpr std::uint16_t kGrey = 0x8410;
+    const std::vector<std::uint16_t> background(64 * 64, kGrey);
+    auto litOutput = [&](std::int32_t refraction, std::int32_t lightShift) {
+        FieldFixture water(64, 64);
+        water.field.SetRefractionShift(refraction);
+        water.field.SetLightShift(lightShift);
+        water.field.SetLightOnWater(true);
+        // Low enough that the light of the smallest shift is not held to its brightest.
+        water.Current(20, 20) = 200;
+        water.Current(40, 30) = -300;
+        OutputFixture output(0, 0, 128, 64, 64);
+        EXPECT_TRUE(Step(water, background, output));
+        std::vector<std::uint16_t> pixels;
+        for (std::int32_t row = 0; row < 64; ++row) {
+            for (std::int32_t column = 0; column < 64; ++column) {
+                pixels.push_back(output.Pixel(column, row));
+            }
+        }
+        return pixels;
+    };
+    // The green channels' sum: lit, every channel of the grey can only rise.
+    auto brightness = [](const std::vector<std::uint16_t>& pixels) {
+        std::int32_t sum = 0;
+        for (std::uint16_t pixel : pixels) {
+            sum += pixel >> 5 & 0x3F;
+        }
+        return sum;
+    };
+    const std::vector<std::uint16_t> byFour = litOutput(4, 4);
+    EXPECT_EQ(litOutput(6, 4), byFour);
+    EXPECT_EQ(litOutput(2, 4), byFour);
+    const std::vector<std::uint16_t> bySix = litOutput(4, 6);
+    EXPECT_EQ(litOutput(6, 6), bySix);
+    EXPECT_GT(brightness(byFour), brightness(bySix));
+    EXPECT_GT(brightness(litOutput(6, 2)), brightness(byFour));
+}
+
 TEST_P(StepAndRefract, ARaisedCellSpreadsToItsFourNeighboursAndDisplacesTheirPixels) {
     FieldFixture water(64, 64);
     water.field.SetDampingShift(4);

@@ -35,15 +35,18 @@ TEST(WaterFieldInit, AcceptsWidthsThatAreMultiplesOfFourAndZeroesBothBuffers) {
     EXPECT_EQ(field.lastRowOffset, 80);
     EXPECT_EQ(field.dampingShift, 5);
     EXPECT_EQ(field.refractionShift, 3);
+    EXPECT_EQ(field.lightShift, 3);
     EXPECT_EQ(first, std::vector<std::int16_t>(48, 0));
     EXPECT_EQ(second, std::vector<std::int16_t>(48, 0));
 
     // A later set-up restores the default shifts.
     field.SetDampingShift(8);
     field.SetRefractionShift(2);
+    field.SetLightShift(7);
     ASSERT_TRUE(field.Init(4, 12, second.data(), first.data()));
     EXPECT_EQ(field.dampingShift, 5);
     EXPECT_EQ(field.refractionShift, 3);
+    EXPECT_EQ(field.lightShift, 3);
     EXPECT_EQ(field.current, second.data());
 }
 
@@ -105,6 +108,11 @@ TEST(WaterFieldShifts, AreStoredSignExtendedWithoutARangeTest) {
         field.SetDampingShift(value);
         field.SetRefractionShift(value);
         EXPECT_EQ(field.dampingShift, std::int64_t{value});
+        EXPECT_EQ(field.refractionShift, std::int64_t{value});
+        // The light follows the refraction unless set after it.
+        EXPECT_EQ(field.lightShift, std::int64_t{value});
+        field.SetLightShift(value ^ 1);
+        EXPECT_EQ(field.lightShift, std::int64_t{value ^ 1});
         EXPECT_EQ(field.refractionShift, std::int64_t{value});
     }
 }

@@ -41,19 +41,23 @@ TEST(FieldSize, HalfDetailHalvesTheAreaRoundedUpAndTheFrameIsTwiceTheField) {
 
 // Full detail takes every value as set; half detail halves a drop's radius (at least 1 where
 // there are drops) and deepens the refraction by kHalfDetailDepth, never past the lanes' 15.
-TEST(HalfDetailScale, DropRadiusAndRefractionShift) {
+// At full detail every value as set; at half detail the refraction 2 deeper and the light as
+// deep as the depth, both as the lanes read a count (outside 0 .. 15 is 15), up to 15.
+TEST(HalfDetailScale, DropRadiusRefractionAndLightShift) {
     struct Case {
-        std::int32_t value, cellPixels, radius, shift;
+        std::int32_t value, cellPixels, radius, shift, light;
     };
     for (const Case& c :
-         {Case{2, 1, 2, 2}, Case{4, 1, 4, 4}, Case{-3, 1, -3, -3}, Case{40, 1, 40, 40},
-          Case{2, 2, 1, 4}, Case{1, 2, 1, 3}, Case{3, 2, 1, 5}, Case{5, 2, 2, 7},
-          Case{32, 2, 16, 15}, Case{0, 2, 0, 2}, Case{-1, 2, -1, 15}, Case{12, 2, 6, 14},
-          Case{13, 2, 6, 15}, Case{15, 2, 7, 15}, Case{INT32_MAX, 2, INT32_MAX / 2, 15},
-          Case{INT32_MIN, 2, INT32_MIN, 15}}) {
+         {Case{2, 1, 2, 2, 2}, Case{4, 1, 4, 4, 4}, Case{-3, 1, -3, -3, -3},
+          Case{40, 1, 40, 40, 40}, Case{2, 2, 1, 4, 2}, Case{1, 2, 1, 3, 1}, Case{3, 2, 1, 5, 3},
+          Case{5, 2, 2, 7, 5}, Case{32, 2, 16, 15, 15}, Case{0, 2, 0, 2, 0},
+          Case{-1, 2, -1, 15, 15}, Case{12, 2, 6, 14, 12}, Case{13, 2, 6, 15, 13},
+          Case{15, 2, 7, 15, 15}, Case{INT32_MAX, 2, INT32_MAX / 2, 15, 15},
+          Case{INT32_MIN, 2, INT32_MIN, 15, 15}}) {
         SCOPED_TRACE(testing::Message() << c.value << " with cells of " << c.cellPixels);
         EXPECT_EQ(DropRadiusFor(c.value, c.cellPixels), c.radius);
         EXPECT_EQ(RefractionShiftFor(c.value, c.cellPixels), c.shift);
+        EXPECT_EQ(LightShiftFor(c.value, c.cellPixels), c.light);
     }
 }
 
