@@ -101,8 +101,8 @@ class LayoutTests:
             with self.subTest(half_detail=half):
                 store('Half Detail', half)
                 expected = self.fitted(lambda monitor: block_word)
-                saver, _ = self.run_over_picture('picture_half_detail' if half else 'picture',
-                                                 lambda shot: self.assert_words(shot, expected))
+                saver, shot = self.run_over_picture('picture_half_detail' if half else 'picture',
+                                                    lambda shot: self.assert_words(shot, expected))
                 self.end(saver)
                 shown[half] = words(shot)[2]
         if len(shown) == 2:
