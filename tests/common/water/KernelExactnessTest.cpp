@@ -391,19 +391,6 @@ TEST_P(BandedPass, BandsRunInAnyOrderGiveTheWholePass) {
     }
 }
 
-// The heights of the process's field, to run one step of it twice.
-struct HeightsSnapshot {
-    WaterField field = TheWaterField();
-    std::vector<std::int16_t> current{field.current, field.current + field.cellCount};
-    std::vector<std::int16_t> previous{field.previous, field.previous + field.cellCount};
-
-    void Restore() const {
-        TheWaterField() = field;
-        std::copy(current.begin(), current.end(), field.current);
-        std::copy(previous.begin(), previous.end(), field.previous);
-    }
-};
-
 // Frames of every effect at the default settings, as the saver makes them (lit or not, at either
 // detail's scale), drawn by
 // each kernel's 32-bit form on 1 to 8 threads into a section that holds the previous frame: the

@@ -1217,8 +1217,7 @@ TEST_F(ScreenSaverProcTest, InFolderModeTheNextPictureFadesInUnderTheWaterWhenIt
         Surface fittedOutput;
         // Fitted as a start fits it: at full detail's frame size, extended to half detail's.
         const FieldSize full = FieldSizeFor(300, screenHeight, false);
-        ASSERT_TRUE(
-            FitBackground(next, fitted, fittedOutput, full.frameWidth, full.frameHeight));
+        ASSERT_TRUE(FitBackground(next, fitted, fittedOutput, full.frameWidth, full.frameHeight));
         ASSERT_TRUE(ExtendPicture(fitted, session->frameWidth, session->frameHeight));
         EXPECT_EQ(Raster(session->backgroundSurface), Raster(fitted));
         if (c.half != 0) {
