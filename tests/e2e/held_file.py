@@ -8,17 +8,23 @@ being fetched from the cloud: a one-file FUSE file system, spoken straight to /d
         held.wait_for_close(20)       # every reader has closed the file again
 
 With held=False every read is answered at once: the file only tells when it was read and closed.
+With by_helper=True even root mounts it through fusermount3, as an ordinary user does.
 
 Opening and the file's attributes are answered at once (Wine's server opens files, and a server
 held up would hold every Wine program); only the reads wait. A reader ended meanwhile (its thread
 or process killed) gets its read cancelled, as a redirector cancels the I/O of an ending thread.
-Needs root (mounting) and the kernel's FUSE (/dev/fuse).
+Needs the kernel's FUSE (/dev/fuse, which udev opens to every user). Root mounts it itself; an
+ordinary user (or root refused by mount(2)) mounts it through the setuid fusermount3 (package
+fuse3), as libfuse does.
 """
 import ctypes
 import errno
 import os
+import shutil
+import socket
 import stat
 import struct
+import subprocess
 import threading
 
 _LOOKUP, _FORGET, _GETATTR, _OPEN, _READ, _STATFS, _RELEASE, _FLUSH, _INIT = (
@@ -34,8 +40,78 @@ _MNT_DETACH = 2
 _MS_NOSUID, _MS_NODEV = 2, 4
 # Attributes and names are kept by the kernel this long (seconds): they never change.
 _VALID = 3600
+_FSNAME, _SUBTYPE = 'tarnwick-held', 'tarnwick-held'
+_FUSERMOUNT = 'fusermount3'
+_HELPER_TIMEOUT = 30
 
 _libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _device_problem():
+    """Why this user cannot open /dev/fuse, with the fix; None when it can."""
+    if not os.path.exists('/dev/fuse'):
+        return ("the kernel's FUSE device /dev/fuse is missing: load the module (modprobe fuse)"
+                ' or, in a container, pass the device in (--device /dev/fuse)')
+    if os.access('/dev/fuse', os.R_OK | os.W_OK):
+        return None
+    mode = stat.S_IMODE(os.stat('/dev/fuse').st_mode)
+    return ('/dev/fuse is mode %04o, closed to this user (udev makes it 0666 on Debian; without'
+            ' udev, as in many containers, the kernel leaves it to root): run'
+            ' "sudo chmod 666 /dev/fuse", or run the tests as root' % mode)
+
+
+def _mount_by_helper(folder):
+    """The FUSE device of a file system that fusermount3 mounted on folder for this user: the
+    helper opens /dev/fuse, mounts it and hands the descriptor back over a socket."""
+    helper = shutil.which(_FUSERMOUNT)
+    if helper is None:
+        raise RuntimeError('mounting a held file as an ordinary user needs %s: install the'
+                           ' package fuse3 (scripts/setup does)' % _FUSERMOUNT)
+    options = 'rw,nosuid,nodev,fsname=%s,subtype=%s' % (_FSNAME, _SUBTYPE)
+    if os.geteuid() == 0:
+        options += ',allow_other'
+    ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+    with ours:
+        with theirs:
+            try:
+                process = subprocess.Popen(
+                    [helper, '-o', options, '--', folder], pass_fds=(theirs.fileno(),),
+                    env=dict(os.environ, _FUSE_COMMFD=str(theirs.fileno())),
+                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            except OSError as error:
+                raise RuntimeError('cannot run %s: %s' % (helper, error))
+        # Only the helper holds its end now: it ending unheard ends this wait too.
+        ours.settimeout(_HELPER_TIMEOUT)
+        try:
+            _, descriptors, _, _ = socket.recv_fds(ours, 1, 1)
+        except OSError:
+            descriptors = []
+    try:
+        _, complaint = process.communicate(timeout=_HELPER_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        _, complaint = process.communicate()
+    if process.returncode == 0 and len(descriptors) == 1:
+        os.set_inheritable(descriptors[0], False)
+        return descriptors[0]
+    for descriptor in descriptors:
+        os.close(descriptor)
+    reason = _device_problem() or complaint.decode(errors='replace').strip() or (
+        'it exited with %d' % process.returncode)
+    raise RuntimeError('%s cannot mount a held file on %s: %s' % (_FUSERMOUNT, folder, reason))
+
+
+def unmount(folder, by_helper):
+    """Detaches the file system mounted on folder, at once even while it is in use: by
+    fusermount3 for a mount it made (or when umount2 is refused), itself otherwise."""
+    if not by_helper and _libc.umount2(folder.encode(), _MNT_DETACH) == 0:
+        return
+    try:
+        subprocess.run([_FUSERMOUNT, '-u', '-z', '--', folder], stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=_HELPER_TIMEOUT)
+    except FileNotFoundError:
+        pass  # without fusermount3 there is no mount of its to undo
 
 
 def _attr(node, size):
@@ -49,7 +125,7 @@ def _attr(node, size):
 class HeldFile:
     """The file name holding data in a file system mounted on folder (made, and removed after)."""
 
-    def __init__(self, folder, name, data, held=True):
+    def __init__(self, folder, name, data, held=True, by_helper=False):
         self.folder, self.name, self.data = folder, name.encode(), data
         self.path = os.path.join(folder, name)
         self._lock = threading.Lock()
@@ -59,24 +135,37 @@ class HeldFile:
         self._closed = threading.Event()
         self._openings = 0
         self._device = None
+        self._by_helper = by_helper or os.geteuid() != 0
         self._thread = None
 
     def __enter__(self):
         os.makedirs(self.folder, exist_ok=True)
-        try:
-            self._device = os.open('/dev/fuse', os.O_RDWR | os.O_CLOEXEC)
-        except OSError as error:
-            raise RuntimeError('a held file needs the kernel\'s FUSE (/dev/fuse): %s' % error)
-        options = 'fd=%d,rootmode=40000,user_id=%d,group_id=%d,allow_other' % (
-            self._device, os.getuid(), os.getgid())
-        if _libc.mount(b'tarnwick-held', self.folder.encode(), b'fuse.tarnwick-held',
-                       _MS_NOSUID | _MS_NODEV, options.encode()) != 0:
-            os.close(self._device)
-            raise RuntimeError('cannot mount a held file on %s (root only): %s' % (
-                self.folder, os.strerror(ctypes.get_errno())))
+        self._device = None if self._by_helper else self._mount_directly()
+        if self._device is None:
+            self._device = _mount_by_helper(self.folder)
+            self._by_helper = True
         self._thread = threading.Thread(target=self._serve, daemon=True)
         self._thread.start()
         return self
+
+    def _mount_directly(self):
+        """The FUSE device of the file system mounted on folder, or None when mount(2) is
+        refused for want of the right (a container's root may lack it)."""
+        try:
+            device = os.open('/dev/fuse', os.O_RDWR | os.O_CLOEXEC)
+        except OSError as error:
+            raise RuntimeError('a held file needs the kernel\'s FUSE (/dev/fuse): %s' % error)
+        options = 'fd=%d,rootmode=40000,user_id=%d,group_id=%d,allow_other' % (
+            device, os.getuid(), os.getgid())
+        if _libc.mount(_FSNAME.encode(), self.folder.encode(), b'fuse.' + _SUBTYPE.encode(),
+                       _MS_NOSUID | _MS_NODEV, options.encode()) == 0:
+            return device
+        error = ctypes.get_errno()
+        os.close(device)
+        if error == errno.EPERM:
+            return None
+        raise RuntimeError('cannot mount a held file on %s: %s' % (self.folder,
+                                                                   os.strerror(error)))
 
     def __exit__(self, *exception):
         self.close()
@@ -86,7 +175,7 @@ class HeldFile:
         """Unmounts the file system; a read still waiting fails."""
         if self._device is None:
             return
-        _libc.umount2(self.folder.encode(), _MNT_DETACH)
+        unmount(self.folder, self._by_helper)
         # Closing the device ends the connection, and the serving thread's read with it.
         os.close(self._device)
         self._device = None

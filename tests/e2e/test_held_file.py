@@ -15,12 +15,15 @@ DATA = os.urandom(3 << 20)  # many reads of the kernel's largest size
 
 
 class HeldFileTest(unittest.TestCase):
+    by_helper = False  # as the user's rights allow: root mounts it itself
+
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix='held-test-')
         self.addCleanup(shutil.rmtree, self.folder, True)
 
     def held(self, held=True):
-        file = HeldFile(os.path.join(self.folder, 'mount'), 'picture.png', DATA, held=held)
+        file = HeldFile(os.path.join(self.folder, 'mount'), 'picture.png', DATA, held=held,
+                        by_helper=self.by_helper)
         file.__enter__()
         self.addCleanup(file.close)
         return file
@@ -66,6 +69,18 @@ class HeldFileTest(unittest.TestCase):
         self.assertFalse(os.path.exists(file.folder))
         with open('/proc/self/mounts') as mounts:
             self.assertNotIn(file.folder, mounts.read())
+
+
+class HeldFileByHelperTest(HeldFileTest):
+    """The same, mounted through fusermount3 as for an ordinary user, even when run as root."""
+    by_helper = True
+
+    def test_it_is_named_and_owned_as_one_mounted_directly(self):
+        file = self.held()
+        with open('/proc/self/mounts') as mounts:
+            entry = next(line.split() for line in mounts if line.split()[1] == file.folder)
+        self.assertEqual(entry[:3], ['tarnwick-held', file.folder, 'fuse.tarnwick-held'])
+        self.assertIn('user_id=%d' % os.getuid(), entry[3].split(','))
 
 
 if __name__ == '__main__':

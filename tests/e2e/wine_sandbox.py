@@ -30,6 +30,7 @@ import subprocess
 import sys
 import time
 
+import held_file
 import x_displays
 from x_displays import QUIET
 
@@ -139,7 +140,8 @@ def detach_mounts(folder):
     with open('/proc/self/mounts') as mounts:
         points = [line.split()[1].encode().decode('unicode_escape') for line in mounts]
     for point in sorted((point for point in points if point.startswith(inside)), reverse=True):
-        subprocess.run(['umount', '-l', point], timeout=30, **QUIET)
+        # An ordinary user's held files were mounted by fusermount3, and only it unmounts them.
+        held_file.unmount(point, by_helper=os.geteuid() != 0)
 
 
 class SavedEnvironment:
