@@ -49,19 +49,6 @@ std::uint64_t PictureBytes::Find(std::uint64_t at, std::uint8_t value, std::uint
     return end;
 }
 
-bool PictureBytes::CopyTo(std::uint64_t at, std::size_t count, void* into) {
-    if (at > size_ || count > size_ - at || into == nullptr) {
-        return false;
-    }
-    if (read_ == nullptr) {
-        if (count > 0) {
-            std::memcpy(into, memory_ + at, count);
-        }
-        return true;
-    }
-    return read_(context_, at, into, count);
-}
-
 namespace {
 
 // Bounds-checked reads from part of a file (all of it, or one picture of an icon), by offsets

@@ -46,8 +46,6 @@ class PictureBytes {
     // Where the first byte of that value lies from at on, before end (at most Size()); end when
     // there is none or the bytes cannot be read.
     std::uint64_t Find(std::uint64_t at, std::uint8_t value, std::uint64_t end);
-    // Copies count bytes from at; false when they reach past the end or cannot be read.
-    bool CopyTo(std::uint64_t at, std::size_t count, void* into);
 
   private:
     const std::uint8_t* memory_ = nullptr;
