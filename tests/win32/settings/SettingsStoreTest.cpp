@@ -31,6 +31,19 @@ class SettingsStore : public testing::Test {
                   ERROR_SUCCESS);
         RegCloseKey(key);
     }
+    // A value stored as its type and bytes, and what its field loads as.
+    template <typename Field>
+    struct RawValue {
+        const char* what;
+        DWORD type;
+        const void* data;
+        DWORD size;
+        Field loaded;
+    };
+    template <typename Field>
+    static void Store(const char* name, const RawValue<Field>& stored) {
+        Store(name, stored.type, stored.data, stored.size);
+    }
     static void StoreNumber(const char* name, std::uint32_t value) {
         Store(name, REG_DWORD, &value, sizeof(value));
     }
@@ -133,13 +146,8 @@ TEST_F(SettingsStore, ValuesOfTheWrongSizeOrTypeLoadByTheirBytes) {
     const std::uint64_t eight = 3;
     const unsigned char two[] = {0x34, 0x12};
     const std::uint32_t bigEndian = 0x09000000u;
-    const struct {
-        const char* what;
-        DWORD type;
-        const void* data;
-        DWORD size;
-        std::int32_t loaded;  // of "Tarnwick Depth", whose default is 4
-    } cases[] = {
+    // Of "Tarnwick Depth", whose default is 4.
+    const RawValue<std::int32_t> cases[] = {
         {"8-byte number", REG_QWORD, &eight, 8, 4},
         {"8 bytes of binary", REG_BINARY, &eight, 8, 4},
         {"text too long for 4 bytes", REG_SZ, "1536", 5, 4},
@@ -148,7 +156,7 @@ TEST_F(SettingsStore, ValuesOfTheWrongSizeOrTypeLoadByTheirBytes) {
         {"big-endian number taken as its bytes", REG_DWORD_BIG_ENDIAN, &bigEndian, 4, 0x09000000},
     };
     for (const auto& stored : cases) {
-        Store("Tarnwick Depth", stored.type, stored.data, stored.size);
+        Store("Tarnwick Depth", stored);
         const SaverSettings settings = Loaded();
         EXPECT_EQ(settings.waveDepth, stored.loaded) << stored.what;
         EXPECT_EQ(settings.waveSize, 4) << stored.what;  // missing
@@ -426,13 +434,7 @@ TEST_F(SettingsStore, LightStrengthLoadsFromOneToFiveAndIsStoredOnlyWhereNotTheM
     const unsigned char twoBytes[] = {2, 0};
     const unsigned char twoBytesBeyond[] = {2, 1};
     const std::uint32_t bigEndianFour = 0x04000000u;
-    const struct {
-        const char* what;
-        DWORD type;
-        const void* data;
-        DWORD size;
-        std::uint32_t loaded;
-    } cases[] = {
+    const RawValue<std::uint32_t> cases[] = {
         {"an 8-byte 1", REG_QWORD, &wideOne, 8, 3},
         {"one byte over the default's low byte", REG_BINARY, oneByte, 1, 5},
         {"two bytes", REG_BINARY, twoBytes, 2, 2},
@@ -442,7 +444,7 @@ TEST_F(SettingsStore, LightStrengthLoadsFromOneToFiveAndIsStoredOnlyWhereNotTheM
         {"no bytes", REG_BINARY, "", 0, 3},
     };
     for (const auto& stored : cases) {
-        Store("Light Strength", stored.type, stored.data, stored.size);
+        Store("Light Strength", stored);
         const SaverSettings settings = Loaded();
         EXPECT_EQ(settings.lightStrength, stored.loaded) << stored.what;
         EXPECT_EQ(settings.lightOnWater, 0u) << stored.what;
