@@ -371,7 +371,7 @@ void SaverSession::TakeNextPictures(std::uint32_t now) {
     startPictureCount = pictures.count;
     startPictureIsSnapshot = false;
     KeepStartPictures();
-    StepFade(now);
+    // The first step is the next frame's: now the blend would be the background as it stands.
 }
 
 void SaverSession::StepFade(std::uint32_t now) {
