@@ -208,6 +208,9 @@ class SaverSession {
     bool MeasureScreen();
     // The window is shorter than its screen.
     bool IsPreview() const;
+    // How many pictures a full-screen run asks its sources for: one for each monitor that shows
+    // water (one with "main monitor only").
+    std::int32_t PicturesWanted() const;
     // Everything that follows the start pictures at the window's present size (with "main
     // monitor only", at the main monitor's part of it): field and frame size, the fitted
     // background and output, the water surfaces and field, the presenter. False at the first

@@ -43,11 +43,8 @@ void SaverSession::Start() {
                                           client.bottom - client.top}
                            : LargestMonitorBound();
     backgroundRequest.bound = pictureBound;
-    RectList monitorParts;
-    if (!preview && settings.mainMonitorOnly != 1 &&
-        MonitorPartsOfWindow(window, FieldWidthFor(client.right - client.left),
-                             client.bottom - client.top, monitorParts)) {
-        backgroundRequest.wanted = monitorParts.Size();
+    if (!preview) {
+        backgroundRequest.wanted = PicturesWanted();
     }
     // The stand-in, taken now: the snapshot sees the desktop only before the window shows, so it
     // is the decode's snapshot too; without one (another desktop, or one colour) the built-in
@@ -137,6 +134,19 @@ bool SaverSession::MeasureScreen() {
     // the primary may be shorter than the monitor a preview lies on, or taller than another one.
     WindowMonitorSize(window, screenWidth, screenHeight);
     return true;
+}
+
+std::int32_t SaverSession::PicturesWanted() const {
+    if (settings.mainMonitorOnly == 1) {
+        return 1;
+    }
+    RECT client{};
+    GetClientRect(window, &client);
+    RectList monitorParts;
+    return MonitorPartsOfWindow(window, FieldWidthFor(client.right - client.left),
+                                client.bottom - client.top, monitorParts)
+               ? monitorParts.Size()
+               : 1;
 }
 
 bool SaverSession::IsPreview() const {
@@ -295,18 +305,11 @@ void SaverSession::ChangePictures() {
 void SaverSession::StartNextPictures(std::uint32_t now) {
     // As a start asks the folder: one picture for each monitor that shows water, the run's bound,
     // moving on from the one shown last; the folder alone, for the pictures shown stay otherwise.
-    RECT client{};
-    GetClientRect(window, &client);
     BackgroundRequest request;
     request.moveOn = true;
     request.folderAlone = true;
     request.bound = pictureBound;
-    RectList monitorParts;
-    if (settings.mainMonitorOnly != 1 &&
-        MonitorPartsOfWindow(window, FieldWidthFor(client.right - client.left),
-                             client.bottom - client.top, monitorParts)) {
-        request.wanted = monitorParts.Size();
-    }
+    request.wanted = PicturesWanted();
     // Without a thread the pictures stay for another while.
     if (!nextPictureDecode.Start(settings, false, request)) {
         pictureShownAt = now;
@@ -371,7 +374,7 @@ void SaverSession::TakeNextPictures(std::uint32_t now) {
     startPictureCount = pictures.count;
     startPictureIsSnapshot = false;
     KeepStartPictures();
-    StepFade(now);
+    // The first step is the next frame's: now the blend would be the background as it stands.
 }
 
 void SaverSession::StepFade(std::uint32_t now) {
