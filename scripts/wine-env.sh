@@ -21,6 +21,12 @@ wine_env_failed() {
     echo "scripts/${0##*/}: $*" >&2
 }
 
+# Says why, as above, and ends the script that sourced this file.
+fail() {
+    wine_env_failed "$@"
+    exit 1
+}
+
 # Starts Xvfb at 1366 x 768 (an odd width on purpose: the field rounds it up to 1368), or at the
 # size given as WIDTHxHEIGHT, on a free display, of TARNWICK_DISPLAYS where it is set (otherwise
 # :90 to :130), and exports DISPLAY.
